@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the content pipeline need.
+# Idempotent and quiet when everything is already there; works as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang lld
+  libclang-rt-14-dev
+  # libraries
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  # content pipeline and fonts
+  fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin
+  fonts-dejavu-core fonts-wqy-microhei
+  # browser build check and window tests
+  emscripten xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

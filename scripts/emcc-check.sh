@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Compiles the portable code (engine core and game layers) with emscripten, so the browser build
+# never rots. Objects only: nothing is linked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build/emcc
+mkdir -p "$out/include"
+ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
+export NODE_PATH=/usr/share/nodejs
+export EM_CACHE="$PWD/$out/cache"
+
+mapfile -t sources < <(find src/platform src/gameplay src/session src/content src/online src/ui \
+  -name '*.cpp' -not -path '*/desktop/*' | sort)
+printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
+  obj="$0/obj/$(echo "{}" | tr / _).o"; mkdir -p "$0/obj"
+  em++ -std=c++20 -fexceptions -Wall -Wextra -Isrc -I"$0/include" \
+    -DTILES_VERSION=\"web\" -DTILES_SOURCE_DIR=\"\" -c "{}" -o "$obj" || { echo "emcc failed: {}" >&2; exit 255; }
+' "$out"
+echo "emcc: ${#sources[@]} portable sources compiled"

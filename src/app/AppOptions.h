@@ -1,0 +1,23 @@
+#pragma once
+// Options every sub-command accepts, filled by the command line before a sub-command runs.
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct AppOptions {
+    std::string dataDir;  // empty: TILES_DATA_DIR or the XDG data home
+    bool headless = false;
+};
+
+AppOptions& GetAppOptions();
+
+// Applies the global options (data directory, ...) before a sub-command does its work.
+void ApplyAppOptions();
+
+// Every sub-command registers itself here; main() only calls this.
+void RegisterCommands(CLI::App& app);
+
+// Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
+int RunGame(CLI::App& app);

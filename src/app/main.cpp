@@ -1,0 +1,22 @@
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/AppOptions.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"tiles: tap the black tiles in time with the song."};
+    app.set_version_flag("--version", std::string("tiles ") + TILES_VERSION);
+    app.fallthrough();
+    AppOptions& options = GetAppOptions();
+    app.add_option("--data-dir", options.dataDir, "Folder for the profile, settings and cached files");
+    app.add_flag("--headless", options.headless, "Run without a window");
+    RegisterCommands(app);
+    app.parse_complete_callback([] { ApplyAppOptions(); });
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (app.get_subcommands().empty()) return RunGame(app);
+    return 0;
+}
