@@ -113,7 +113,8 @@ Node* BuildTestScene() {
     const int lanes[] = {0, 2, 1, 3, 2, 0};
     for (int i = 0; i < 6; ++i) {
         Node* tile = Node::Create("Tile", scene);
-        tile->localPosition = {-1.5f * kLaneWidth + lanes[i] * kLaneWidth, -4.0f + i * kTileLength * 1.25f, 0};
+        tile->localPosition = {-1.5f * kLaneWidth + lanes[i] * kLaneWidth, -4.0f + i * kTileLength * 1.25f,
+                               0};
         auto* r = tile->AddComponent<SpriteRenderer>();
         r->shape = SpriteRenderer::Shape::RoundedRectangle;
         r->cornerRadius = 0.06f;

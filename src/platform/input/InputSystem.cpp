@@ -97,7 +97,8 @@ bool InputSystem::IsPointerDown(int id) const {
 }
 
 size_t InputSystem::pointersDown() const {
-    return static_cast<size_t>(std::count_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.down; }));
+    return static_cast<size_t>(
+        std::count_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.down; }));
 }
 
 PointerEventData InputSystem::MakeData(const Pointer& p, const Hit& hit) const {
@@ -173,7 +174,8 @@ void InputSystem::Process(const WindowEvent& e) {
             }
             if (e.type == WindowEventType::PointerUp && Alive(p.clickHandler) &&
                 FindHandlerNode<IPointerClickHandler>(hit.node) == p.clickHandler)
-                Send<IPointerClickHandler>(p.clickHandler, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+                Send<IPointerClickHandler>(p.clickHandler,
+                                           [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
             p.down = false;
             p.pressHit = p.downHandler = p.clickHandler = nullptr;
             // A lifted finger is nowhere; a mouse still hovers.

@@ -14,9 +14,9 @@ class Node;
 struct PointerEventData {
     int pointerId = 0;
     bool touch = true;
-    Vec2 position;       // window pixels, origin top-left
-    Vec2 pressPosition;  // where the pointer went down
-    Vec3 worldPosition;  // `position` through the main camera (z = 0)
+    Vec2 position;                 // window pixels, origin top-left
+    Vec2 pressPosition;            // where the pointer went down
+    Vec3 worldPosition;            // `position` through the main camera (z = 0)
     Node* hit = nullptr;           // the element or sprite under the pointer (null: nothing)
     Node* pointerPress = nullptr;  // the node that took the press
     bool fromBackground = false;   // nothing else was under the pointer

@@ -7,7 +7,7 @@ namespace platform {
 
 class CanvasGroup : public Component {
 public:
-    bool interactable = true;   // controls below react to input
+    bool interactable = true;    // controls below react to input
     bool blocksRaycasts = true;  // elements below can be hit at all
     bool ignoreParentGroups = false;
 

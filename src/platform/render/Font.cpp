@@ -36,7 +36,8 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> cached;
     if (cached) return cached;
-    if (auto shipped = Resources::Resolve("fonts/default", {".ttf", ".otf"})) return cached = FromFile(*shipped);
+    if (auto shipped = Resources::Resolve("fonts/default", {".ttf", ".otf"}))
+        return cached = FromFile(*shipped);
     const std::string dir = kDejaVu;
     if (!Exists(dir + "DejaVuSans.ttf")) {
         if (!Exists(kCjkFallback)) return nullptr;
@@ -46,7 +47,8 @@ std::shared_ptr<Font> Font::Default() {
     cached->name = "DejaVuSans";
     if (Exists(dir + "DejaVuSans-Bold.ttf")) cached->boldFile = dir + "DejaVuSans-Bold.ttf";
     if (Exists(dir + "DejaVuSans-Oblique.ttf")) cached->italicFile = dir + "DejaVuSans-Oblique.ttf";
-    if (Exists(dir + "DejaVuSans-BoldOblique.ttf")) cached->boldItalicFile = dir + "DejaVuSans-BoldOblique.ttf";
+    if (Exists(dir + "DejaVuSans-BoldOblique.ttf"))
+        cached->boldItalicFile = dir + "DejaVuSans-BoldOblique.ttf";
     return cached;
 }
 

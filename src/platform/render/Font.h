@@ -12,7 +12,7 @@ enum FontStyle : int { kFontNormal = 0, kFontBold = 1, kFontItalic = 2 };
 class Font {
 public:
     std::string name;
-    std::vector<std::string> files;  // regular face first, then fallbacks
+    std::vector<std::string> files;                    // regular face first, then fallbacks
     std::string boldFile, italicFile, boldItalicFile;  // empty: the engine slants or thickens
 
     // The regular-face file to use for `style`, or empty when the style has no own file.

@@ -21,8 +21,8 @@ public:
     // Advance width of the run in pixels.
     virtual float MeasureRun(const Font& font, int pixelSize, int style, std::string_view utf8) = 0;
     // Draws the run in `rgba` (straight alpha) over `target` with the top of its line at (x, y).
-    virtual void DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8, const uint8_t rgba[4],
-                         Bitmap& target, int x, int y) = 0;
+    virtual void DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8,
+                         const uint8_t rgba[4], Bitmap& target, int x, int y) = 0;
 
     // The installed engine, or null when the host installed none (texts then draw nothing).
     static FontEngine* Current();

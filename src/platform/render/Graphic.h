@@ -21,7 +21,9 @@ public:
     // with fades of the colour itself.
     Color tint() const { return tint_; }
     void SetTint(Color c) { tint_ = c; }
-    Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
+    Color drawColor() const {
+        return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
+    }
 
     virtual void DrawUi(RenderDevice& device, const UiElement& element) = 0;
 

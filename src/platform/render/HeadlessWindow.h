@@ -17,6 +17,7 @@ public:
     int width() const override { return device_.width(); }
     int height() const override { return device_.height(); }
     SoftwareRenderDevice& device() override { return device_; }
+    const SoftwareRenderDevice& device() const { return device_; }
     void PollEvents(std::vector<WindowEvent>& out) override;
     void SetTextInput(bool on) override { textInput_ = on; }
     bool textInputOn() const { return textInput_; }

@@ -9,15 +9,33 @@ void RectTransform::SetAnchorPreset(AnchorPreset p) {
         pivot = pv;
     };
     switch (p) {
-        case AnchorPreset::TopLeft: set({0, 1}, {0, 1}, {0, 1}); break;
-        case AnchorPreset::TopCenter: set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}); break;
-        case AnchorPreset::TopRight: set({1, 1}, {1, 1}, {1, 1}); break;
-        case AnchorPreset::MiddleLeft: set({0, 0.5f}, {0, 0.5f}, {0, 0.5f}); break;
-        case AnchorPreset::Center: set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}); break;
-        case AnchorPreset::MiddleRight: set({1, 0.5f}, {1, 0.5f}, {1, 0.5f}); break;
-        case AnchorPreset::BottomLeft: set({0, 0}, {0, 0}, {0, 0}); break;
-        case AnchorPreset::BottomCenter: set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}); break;
-        case AnchorPreset::BottomRight: set({1, 0}, {1, 0}, {1, 0}); break;
+        case AnchorPreset::TopLeft:
+            set({0, 1}, {0, 1}, {0, 1});
+            break;
+        case AnchorPreset::TopCenter:
+            set({0.5f, 1}, {0.5f, 1}, {0.5f, 1});
+            break;
+        case AnchorPreset::TopRight:
+            set({1, 1}, {1, 1}, {1, 1});
+            break;
+        case AnchorPreset::MiddleLeft:
+            set({0, 0.5f}, {0, 0.5f}, {0, 0.5f});
+            break;
+        case AnchorPreset::Center:
+            set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f});
+            break;
+        case AnchorPreset::MiddleRight:
+            set({1, 0.5f}, {1, 0.5f}, {1, 0.5f});
+            break;
+        case AnchorPreset::BottomLeft:
+            set({0, 0}, {0, 0}, {0, 0});
+            break;
+        case AnchorPreset::BottomCenter:
+            set({0.5f, 0}, {0.5f, 0}, {0.5f, 0});
+            break;
+        case AnchorPreset::BottomRight:
+            set({1, 0}, {1, 0}, {1, 0});
+            break;
         case AnchorPreset::StretchAll:
             set({0, 0}, {1, 1}, {0.5f, 0.5f});
             sizeDelta = {0, 0};

@@ -36,8 +36,8 @@ struct Quad {
     Affine2 transform;
     float width = 1, height = 1;
     TextureHandle texture = 0;
-    Rect uv{0, 0, 1, 1};  // part of the texture, in 0..1 with v going down
-    Color color;          // multiplies the texture; the whole colour when there is no texture
+    Rect uv{0, 0, 1, 1};     // part of the texture, in 0..1 with v going down
+    Color color;             // multiplies the texture; the whole colour when there is no texture
     float cornerRadius = 0;  // local units; 0 for square corners
     std::optional<RadialFill> radial;
 };

@@ -46,8 +46,8 @@ bool SafeRelative(std::string_view path) {
 }
 
 template <class T, class Make>
-std::shared_ptr<T> Cached(std::map<std::string, std::shared_ptr<T>, std::less<>>& cache, std::string_view path,
-                          Make make) {
+std::shared_ptr<T> Cached(std::map<std::string, std::shared_ptr<T>, std::less<>>& cache,
+                          std::string_view path, Make make) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::shared_ptr<T> made = make();
     if (made) cache.emplace(std::string(path), made);
@@ -73,7 +73,8 @@ void Resources::SetRootForTesting(std::string root) {
     c.texts.clear();
 }
 
-std::optional<std::string> Resources::Resolve(std::string_view path, std::initializer_list<std::string_view> exts) {
+std::optional<std::string> Resources::Resolve(std::string_view path,
+                                              std::initializer_list<std::string_view> exts) {
     if (!SafeRelative(path)) return std::nullopt;
     std::error_code ec;
     for (const std::string& root : Roots()) {

@@ -29,7 +29,8 @@ public:
 
     // The file for `path` trying each extension (and the path as given), or none. Paths that are
     // absolute or climb out of the assets folder with ".." are refused.
-    static std::optional<std::string> Resolve(std::string_view path, std::initializer_list<std::string_view> exts);
+    static std::optional<std::string> Resolve(std::string_view path,
+                                              std::initializer_list<std::string_view> exts);
 
     // The folders searched, in order.
     static std::vector<std::string> Roots();

@@ -29,7 +29,8 @@ inline void SampleBilinear(const Bitmap& t, float u, float v, float out[4]) {
     const float fx = u - 0.5f, fy = v - 0.5f;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float ax = fx - x0, ay = fy - y0;
-    const uint8_t* p[4] = {Texel(t, x0, y0), Texel(t, x0 + 1, y0), Texel(t, x0, y0 + 1), Texel(t, x0 + 1, y0 + 1)};
+    const uint8_t* p[4] = {Texel(t, x0, y0), Texel(t, x0 + 1, y0), Texel(t, x0, y0 + 1),
+                           Texel(t, x0 + 1, y0 + 1)};
     const float w[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
     float r = 0, g = 0, b = 0, a = 0;
     for (int i = 0; i < 4; ++i) {

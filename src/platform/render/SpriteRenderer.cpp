@@ -22,8 +22,9 @@ void Collect(Node* n, std::vector<SpriteRenderer*>& out) {
 void SpriteRenderer::CollectSorted(Node* root, std::vector<SpriteRenderer*>& out) {
     out.clear();
     if (root) Collect(root, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
 }
 
 Vec2 SpriteRenderer::DrawSize() const {
@@ -38,7 +39,8 @@ Affine2 SpriteRenderer::WorldQuadTransform() const {
     const Node* n = node();
     const Vec3 p = n->position();
     const Vec3 sc = n->lossyScale();
-    const Affine2 world = Affine2::Translate(p.x, p.y) * Affine2::Rotate(n->rotation()) * Affine2::Scale(sc.x, sc.y);
+    const Affine2 world =
+        Affine2::Translate(p.x, p.y) * Affine2::Rotate(n->rotation()) * Affine2::Scale(sc.x, sc.y);
     // Local quad space has y down from the top-left corner; flips mirror it about the centre.
     Affine2 local = Affine2::Translate(-pivot.x * s.x, (1 - pivot.y) * s.y) * Affine2::Scale(1, -1);
     if (flipX) local = local * Affine2{-1, 0, 0, 1, s.x, 0};

@@ -72,7 +72,8 @@ TextLayoutSettings Text::Settings(int pixelSize, float maxWidth) const {
 void Text::MeasureIfNeeded() {
     FontEngine* engine = FontEngine::Current();
     if (!measureDirty_ || !engine || !font_) return;
-    measure_.Build(text_, *font_, Settings(std::max(1, static_cast<int>(std::lround(fontSize_))), 0), *engine);
+    measure_.Build(text_, *font_, Settings(std::max(1, static_cast<int>(std::lround(fontSize_))), 0),
+                   *engine);
     measureDirty_ = false;
 }
 

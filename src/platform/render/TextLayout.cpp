@@ -18,7 +18,10 @@ bool ParseHexColor(std::string_view hex, uint32_t& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
     uint32_t v = 0;
     for (char c : hex) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0) return false;
         v = v * 16 + static_cast<uint32_t>(d);
     }
@@ -71,7 +74,8 @@ void SplitSpans(std::string_view s, bool rich, int baseStyle, std::vector<Span>&
 
 }  // namespace
 
-void TextLayout::Build(std::string_view source, const Font& font, const TextLayoutSettings& st, FontEngine& engine) {
+void TextLayout::Build(std::string_view source, const Font& font, const TextLayoutSettings& st,
+                       FontEngine& engine) {
     runs_.clear();
     lineWidths_.clear();
     pixelSize_ = std::max(1, st.pixelSize);

@@ -17,7 +17,7 @@ namespace platform {
 struct TextLayoutSettings {
     int pixelSize = 32;
     bool richText = true;
-    float maxWidth = 0;  // wrap at this many pixels; 0: lines only break at '\n'
+    float maxWidth = 0;       // wrap at this many pixels; 0: lines only break at '\n'
     int horizontalAlign = 0;  // 0 left, 1 centre, 2 right
     float lineSpacing = 1;
     int style = kFontNormal;
@@ -33,7 +33,8 @@ public:
         int line = 0;
     };
 
-    void Build(std::string_view source, const Font& font, const TextLayoutSettings& settings, FontEngine& engine);
+    void Build(std::string_view source, const Font& font, const TextLayoutSettings& settings,
+               FontEngine& engine);
     // Draws into `out`, resized to the laid-out size (white text, tinted later when drawn).
     void Rasterize(const Font& font, FontEngine& engine, Bitmap& out) const;
 

@@ -21,7 +21,8 @@ Quad UiElement::QuadFor(const Rect& r) const {
 bool UiElement::Contains(Vec2 screen) const {
     if (clip) {
         const IntRect& c = *clip;
-        if (screen.x < c.x || screen.x >= c.x + c.width || screen.y < c.y || screen.y >= c.y + c.height) return false;
+        if (screen.x < c.x || screen.x >= c.x + c.width || screen.y < c.y || screen.y >= c.y + c.height)
+            return false;
     }
     if (toScreen.Determinant() == 0) return false;
     return rect.Contains(toScreen.Inverse().Apply(screen));
@@ -48,9 +49,10 @@ void UiWalker::WalkNode(Node* n, const UiElement& parent, bool isRoot) {
         RectTransform* rt = n->GetComponent<RectTransform>();
         const Rect r = rt ? rt->RectIn(parent.rect) : parent.rect;
         const Vec2 pv = rt ? rt->pivot : Vec2{0.5f, 0.5f};
-        const Vec2 pivotPos{r.x + pv.x * r.width + n->localPosition.x, r.y + pv.y * r.height + n->localPosition.y};
-        e.toScreen = parent.toScreen * Affine2::Translate(pivotPos.x, pivotPos.y) * Affine2::Rotate(n->localRotation) *
-                     Affine2::Scale(n->localScale.x, n->localScale.y);
+        const Vec2 pivotPos{r.x + pv.x * r.width + n->localPosition.x,
+                            r.y + pv.y * r.height + n->localPosition.y};
+        e.toScreen = parent.toScreen * Affine2::Translate(pivotPos.x, pivotPos.y) *
+                     Affine2::Rotate(n->localRotation) * Affine2::Scale(n->localScale.x, n->localScale.y);
         e.rect = {-pv.x * r.width, -pv.y * r.height, r.width, r.height};
         if (rt) rt->rect_ = e.rect;
     }
@@ -77,7 +79,8 @@ void UiWalker::WalkNode(Node* n, const UiElement& parent, bool isRoot) {
             y1 = std::max(y1, p.y);
         }
         const int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
-        IntRect box{ix0, iy0, static_cast<int>(std::lround(x1)) - ix0, static_cast<int>(std::lround(y1)) - iy0};
+        IntRect box{ix0, iy0, static_cast<int>(std::lround(x1)) - ix0,
+                    static_cast<int>(std::lround(y1)) - iy0};
         e.clip = e.clip ? e.clip->Intersect(box) : box;
     }
     Visit(e);

@@ -108,8 +108,8 @@ float SdlFontEngine::MeasureRun(const Font& font, int pixelSize, int style, std:
     return w;
 }
 
-void SdlFontEngine::DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8, const uint8_t rgba[4],
-                            Bitmap& target, int x, int y) {
+void SdlFontEngine::DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8,
+                            const uint8_t rgba[4], Bitmap& target, int x, int y) {
     Split(font, pixelSize, style, utf8);
     if (segments_.empty()) return;
     // Line the fallback faces up on the main face's baseline.

@@ -32,7 +32,8 @@ Expected<Bitmap> SdlImageCodec::Decode(std::string_view bytes) {
 Status SdlImageCodec::SavePng(const Bitmap& bitmap, const std::string& path) {
     if (bitmap.empty()) return MakeError("empty image");
     // Screenshots are saved without alpha: viewers show a transparent frame as a checkerboard.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, bitmap.width, bitmap.height, 24, SDL_PIXELFORMAT_RGB24);
     if (!s) return MakeError(SDL_GetError());
     SDL_LockSurface(s);
     for (int y = 0; y < bitmap.height; ++y) {

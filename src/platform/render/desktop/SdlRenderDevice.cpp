@@ -38,8 +38,8 @@ int SdlRenderDevice::height() const {
 void SdlRenderDevice::BeginFrame(Color c) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(Clamp01(c.r) * 255 + 0.5f),
-                           static_cast<Uint8>(Clamp01(c.g) * 255 + 0.5f), static_cast<Uint8>(Clamp01(c.b) * 255 + 0.5f),
-                           255);
+                           static_cast<Uint8>(Clamp01(c.g) * 255 + 0.5f),
+                           static_cast<Uint8>(Clamp01(c.b) * 255 + 0.5f), 255);
     SDL_RenderClear(renderer_);
 }
 
@@ -101,7 +101,8 @@ void SdlRenderDevice::Draw(const Quad& q) {
             AddVertex(q, cx + dx * t, cy + dy * t);
         };
         AddVertex(q, cx, cy);
-        float cornerAngles[4] = {std::atan2(-cy, cx), std::atan2(cy, cx), std::atan2(cy, -cx), std::atan2(-cy, -cx)};
+        float cornerAngles[4] = {std::atan2(-cy, cx), std::atan2(cy, cx), std::atan2(cy, -cx),
+                                 std::atan2(-cy, -cx)};
         float offsets[4];
         int n = 0;
         for (float a : cornerAngles) {
@@ -146,11 +147,13 @@ void SdlRenderDevice::Draw(const Quad& q) {
         indices_ = {0, 1, 2, 0, 2, 3};
     }
     SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
-                       static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
+                       static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
 }
 
 SDL_Texture* SdlRenderDevice::Upload(const Bitmap& b) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, b.width, b.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, b.width, b.height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, b.pixels.data(), b.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -201,7 +204,8 @@ bool SdlRenderDevice::ReadPixels(Bitmap& out) {
 bool SdlRenderDevice::ReadBackBuffer(Bitmap& out) {
     const int w = width(), h = height();
     out.Resize(w, h);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), w * 4) != 0) return false;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), w * 4) != 0)
+        return false;
     for (int i = 0; i < w * h; ++i) out.pixels[static_cast<size_t>(i) * 4 + 3] = 255;
     return true;
 }

@@ -9,18 +9,29 @@ namespace platform {
 namespace {
 Key MapKey(SDL_Keycode k) {
     switch (k) {
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_DELETE: return Key::Delete;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_HOME: return Key::Home;
-        case SDLK_END: return Key::End;
-        case SDLK_AC_BACK: return Key::Back;
-        default: return Key::Unknown;
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_AC_BACK:
+            return Key::Back;
+        default:
+            return Key::Unknown;
     }
 }
 }  // namespace
@@ -43,7 +54,8 @@ Expected<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Options& o) {
     }
     SDL_Renderer* r = o.software ? nullptr : SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
     if (!r) {
-        if (!o.software) Log::Warning(std::string("no accelerated renderer, using software: ") + SDL_GetError());
+        if (!o.software)
+            Log::Warning(std::string("no accelerated renderer, using software: ") + SDL_GetError());
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!r) {
@@ -94,7 +106,8 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
     // Window coordinates may differ from drawable pixels on high-DPI screens.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = static_cast<float>(width()) / std::max(1, ww), sy = static_cast<float>(height()) / std::max(1, wh);
+    const float sx = static_cast<float>(width()) / std::max(1, ww),
+                sy = static_cast<float>(height()) / std::max(1, wh);
     while (SDL_PollEvent(&ev)) {
         WindowEvent e;
         switch (ev.type) {
@@ -104,7 +117,8 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) continue;
-                e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown : WindowEventType::PointerUp;
+                e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown
+                                                        : WindowEventType::PointerUp;
                 mouseDown_ = ev.type == SDL_MOUSEBUTTONDOWN;
                 e.pointerId = -1;
                 e.touch = false;
@@ -141,16 +155,25 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
                 break;
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: e.type = WindowEventType::FocusLost; break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: e.type = WindowEventType::FocusGained; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: e.type = WindowEventType::Minimized; break;
-                    case SDL_WINDOWEVENT_RESTORED: e.type = WindowEventType::Restored; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        e.type = WindowEventType::FocusLost;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        e.type = WindowEventType::FocusGained;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        e.type = WindowEventType::Minimized;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        e.type = WindowEventType::Restored;
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         e.type = WindowEventType::Resized;
                         e.width = width();
                         e.height = height();
                         break;
-                    default: continue;
+                    default:
+                        continue;
                 }
                 break;
             default:
