@@ -83,7 +83,8 @@ TEST_F(ControlsFixture, TogglesInAGroupActLikeTabs) {
         auto* toggle = t->AddComponent<Toggle>();
         toggle->graphic = mark;
         toggle->SetGroup(group);
-        toggle->onValueChanged.Add(this, [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        toggle->onValueChanged.Add(
+            this, [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         tabs.push_back(toggle);
     }
     tabs[0]->SetIsOn(true);

@@ -45,15 +45,15 @@ TEST_P(CameraConversions, ScreenAndWorldPointsMapBothWays) {
 }
 
 // Portrait phone and a square window: the visible height is fixed, the width follows the aspect.
-INSTANTIATE_TEST_SUITE_P(
-    TwoAspects, CameraConversions,
-    testing::Values(CameraCase{540, 960, 5, {0, 0, -10}, {270, 480, 0}, {0, 0, 0}},
-                    CameraCase{540, 960, 5, {0, 0, -10}, {0, 0, 0}, {-2.8125f, 5, 0}},
-                    CameraCase{540, 960, 5, {0, 0, -10}, {540, 960, 0}, {2.8125f, -5, 0}},
-                    CameraCase{540, 960, 5, {1, 20, -10}, {270, 960, 0}, {1, 15, 0}},
-                    CameraCase{800, 800, 4, {0, 0, -10}, {0, 800, 0}, {-4, -4, 0}},
-                    CameraCase{800, 800, 4, {0, 0, -10}, {600, 200, 0}, {2, 2, 0}},
-                    CameraCase{800, 800, 4, {-3, 2, -10}, {400, 400, 0}, {-3, 2, 0}}));
+INSTANTIATE_TEST_SUITE_P(TwoAspects, CameraConversions,
+                         testing::Values(CameraCase{540, 960, 5, {0, 0, -10}, {270, 480, 0}, {0, 0, 0}},
+                                         CameraCase{540, 960, 5, {0, 0, -10}, {0, 0, 0}, {-2.8125f, 5, 0}},
+                                         CameraCase{
+                                             540, 960, 5, {0, 0, -10}, {540, 960, 0}, {2.8125f, -5, 0}},
+                                         CameraCase{540, 960, 5, {1, 20, -10}, {270, 960, 0}, {1, 15, 0}},
+                                         CameraCase{800, 800, 4, {0, 0, -10}, {0, 800, 0}, {-4, -4, 0}},
+                                         CameraCase{800, 800, 4, {0, 0, -10}, {600, 200, 0}, {2, 2, 0}},
+                                         CameraCase{800, 800, 4, {-3, 2, -10}, {400, 400, 0}, {-3, 2, 0}}));
 
 struct CanvasCase {
     Canvas::ScaleMode mode;
@@ -65,8 +65,8 @@ struct CanvasCase {
 };
 
 void PrintTo(const CanvasCase& c, std::ostream* os) {
-    *os << (c.mode == Canvas::ScaleMode::Letterbox ? "letterbox " : "match ") << c.match << " at " << c.width << "x"
-        << c.height;
+    *os << (c.mode == Canvas::ScaleMode::Letterbox ? "letterbox " : "match ") << c.match << " at " << c.width
+        << "x" << c.height;
 }
 
 class CanvasScaling : public testing::TestWithParam<CanvasCase> {};

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/CanvasGroup.h"
-#include "platform/storage/File.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RectMask.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/storage/File.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 
 using namespace platform;
 
 namespace {
-constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kBlack{0, 0, 0, 1},
+    kWhite{1, 1, 1, 1};
 
 SpriteRenderer* AddSprite(Vec3 pos, Vec2 size, Color color, int order = 0, Node* parent = nullptr) {
     Node* n = Node::Create("sprite", parent);
@@ -25,8 +26,9 @@ SpriteRenderer* AddSprite(Vec3 pos, Vec2 size, Color color, int order = 0, Node*
     return r;
 }
 
-#define EXPECT_PIXEL(h, x, y, color) \
-    EXPECT_TRUE(Near((h).Pixel(x, y), color)) << "at (" << (x) << ", " << (y) << "): " << Describe((h).Pixel(x, y))
+#define EXPECT_PIXEL(h, x, y, color)          \
+    EXPECT_TRUE(Near((h).Pixel(x, y), color)) \
+        << "at (" << (x) << ", " << (y) << "): " << Describe((h).Pixel(x, y))
 
 // 540x960 with half height 5: 96 pixels per world unit, origin at (270, 480).
 TEST(Drawing, KnownSceneHasExpectedPixelsAndSurvivesPngRoundTrip) {
@@ -47,8 +49,8 @@ TEST(Drawing, KnownSceneHasExpectedPixelsAndSurvivesPngRoundTrip) {
     EXPECT_PIXEL(h, 170, 480, Color(0.2f, 0.2f, 0.2f));
     EXPECT_PIXEL(h, 78, 860, kBlack);
     EXPECT_PIXEL(h, 78, 676, kBlack);
-    EXPECT_PIXEL(h, 78, 668, Color(0.2f, 0.2f, 0.2f));  // above the tile's top
-    EXPECT_PIXEL(h, 78, 868, Color(0.2f, 0.2f, 0.2f));  // below its bottom (the pivot row)
+    EXPECT_PIXEL(h, 78, 668, Color(0.2f, 0.2f, 0.2f));   // above the tile's top
+    EXPECT_PIXEL(h, 78, 868, Color(0.2f, 0.2f, 0.2f));   // below its bottom (the pivot row)
     EXPECT_PIXEL(h, 462, 192, Color(0.1f, 0.6f, 0.1f));  // half green over grey
     EXPECT_PIXEL(h, 535, 5, kBlue);
     EXPECT_PIXEL(h, 445, 45, kBlue);
@@ -84,7 +86,7 @@ TEST(Drawing, RotationScaleAndParentsComposeIntoTheDrawnQuad) {
     parent->localPosition = {1, 0, 0};
     parent->localScale = {2, 2, 1};
     auto* bar = AddSprite({0, 0, 0}, {2, 0.2f}, kWhite, 0, parent);  // 4 x 0.4 after scale
-    bar->node()->localRotation = 90;                                  // now standing up
+    bar->node()->localRotation = 90;                                 // now standing up
     h.Frame();
     const int cx = 270 + 96;
     EXPECT_PIXEL(h, cx, 480 - 170, kWhite);  // 1.77 units up
@@ -128,22 +130,60 @@ TEST_P(FillAmounts, ShowTheExpectedPart) {
 using FM = Image::FillMethod;
 INSTANTIATE_TEST_SUITE_P(
     Methods, FillAmounts,
-    testing::Values(
-        FillCase{"left_half", FM::Horizontal, Image::kOriginLeft, true, 0.5f, {{{0.1f, 0.5f}, true}, {{0.45f, 0.5f}, true}, {{0.55f, 0.5f}, false}}},
-        FillCase{"right_quarter", FM::Horizontal, Image::kOriginRight, true, 0.25f, {{{0.9f, 0.5f}, true}, {{0.7f, 0.5f}, false}}},
-        FillCase{"bottom_third", FM::Vertical, Image::kOriginBottom, true, 0.3f, {{{0.5f, 0.9f}, true}, {{0.5f, 0.6f}, false}}},
-        FillCase{"top_half", FM::Vertical, Image::kOriginTop, true, 0.5f, {{{0.5f, 0.1f}, true}, {{0.5f, 0.6f}, false}}},
-        FillCase{"empty", FM::Horizontal, Image::kOriginLeft, true, 0, {{{0.05f, 0.5f}, false}}},
-        // Radial from the top, clockwise a quarter: the top-right quadrant only.
-        FillCase{"radial_top_cw", FM::Radial360, Image::kRadialTop, true, 0.25f,
-                 {{{0.75f, 0.25f}, true}, {{0.25f, 0.25f}, false}, {{0.75f, 0.75f}, false}}},
-        FillCase{"radial_top_ccw", FM::Radial360, Image::kRadialTop, false, 0.25f,
-                 {{{0.25f, 0.25f}, true}, {{0.75f, 0.25f}, false}}},
-        // Three quarters from the bottom, clockwise: all but the bottom-right quadrant.
-        FillCase{"radial_bottom_3q", FM::Radial360, Image::kRadialBottom, true, 0.75f,
-                 {{{0.25f, 0.75f}, true}, {{0.25f, 0.25f}, true}, {{0.75f, 0.25f}, true}, {{0.75f, 0.75f}, false}}},
-        FillCase{"full", FM::Radial360, Image::kRadialBottom, true, 1,
-                 {{{0.05f, 0.05f}, true}, {{0.95f, 0.95f}, true}}}),
+    testing::Values(FillCase{"left_half",
+                             FM::Horizontal,
+                             Image::kOriginLeft,
+                             true,
+                             0.5f,
+                             {{{0.1f, 0.5f}, true}, {{0.45f, 0.5f}, true}, {{0.55f, 0.5f}, false}}},
+                    FillCase{"right_quarter",
+                             FM::Horizontal,
+                             Image::kOriginRight,
+                             true,
+                             0.25f,
+                             {{{0.9f, 0.5f}, true}, {{0.7f, 0.5f}, false}}},
+                    FillCase{"bottom_third",
+                             FM::Vertical,
+                             Image::kOriginBottom,
+                             true,
+                             0.3f,
+                             {{{0.5f, 0.9f}, true}, {{0.5f, 0.6f}, false}}},
+                    FillCase{"top_half",
+                             FM::Vertical,
+                             Image::kOriginTop,
+                             true,
+                             0.5f,
+                             {{{0.5f, 0.1f}, true}, {{0.5f, 0.6f}, false}}},
+                    FillCase{"empty", FM::Horizontal, Image::kOriginLeft, true, 0, {{{0.05f, 0.5f}, false}}},
+                    // Radial from the top, clockwise a quarter: the top-right quadrant only.
+                    FillCase{"radial_top_cw",
+                             FM::Radial360,
+                             Image::kRadialTop,
+                             true,
+                             0.25f,
+                             {{{0.75f, 0.25f}, true}, {{0.25f, 0.25f}, false}, {{0.75f, 0.75f}, false}}},
+                    FillCase{"radial_top_ccw",
+                             FM::Radial360,
+                             Image::kRadialTop,
+                             false,
+                             0.25f,
+                             {{{0.25f, 0.25f}, true}, {{0.75f, 0.25f}, false}}},
+                    // Three quarters from the bottom, clockwise: all but the bottom-right quadrant.
+                    FillCase{"radial_bottom_3q",
+                             FM::Radial360,
+                             Image::kRadialBottom,
+                             true,
+                             0.75f,
+                             {{{0.25f, 0.75f}, true},
+                              {{0.25f, 0.25f}, true},
+                              {{0.75f, 0.25f}, true},
+                              {{0.75f, 0.75f}, false}}},
+                    FillCase{"full",
+                             FM::Radial360,
+                             Image::kRadialBottom,
+                             true,
+                             1,
+                             {{{0.05f, 0.05f}, true}, {{0.95f, 0.95f}, true}}}),
     [](const testing::TestParamInfo<FillCase>& info) { return info.param.name; });
 
 TEST(Drawing, CanvasGroupAlphaMultipliesIntoChildren) {

@@ -15,7 +15,9 @@ struct TextFixture : testing::Test {
     std::shared_ptr<Font> font = Font::Default();
     FontEngine& engine = *FontEngine::Current();
 
-    float Width(std::string_view s, int style = kFontNormal) { return engine.MeasureRun(*font, 40, style, s); }
+    float Width(std::string_view s, int style = kFontNormal) {
+        return engine.MeasureRun(*font, 40, style, s);
+    }
     TextLayout Layout(std::string_view s, TextLayoutSettings st) {
         TextLayout l;
         l.Build(s, *font, st, engine);
