@@ -7,7 +7,6 @@ out=build/emcc
 mkdir -p "$out/include"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE="$PWD/$out/cache"
 
 mapfile -t sources < <(find src/platform src/gameplay src/session src/content src/online src/ui \
   -name '*.cpp' -not -path '*/desktop/*' | sort)
