@@ -133,4 +133,5 @@ if(TILES_TESTS)
   add_test(NAME assets.song_charts
     COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/check_chart.py
             ${TILES_CONFIGS}/songdata_global.txt ${TILES_ASSET_OUT}/content/data/Songs)
+  add_test(NAME assets.tables COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/check_tables.py ${TILES_ASSET_OUT})
 endif()
