@@ -26,8 +26,8 @@ struct Probe : Component {
 };
 
 struct EngineTest : testing::Test {
+    std::vector<std::string> calls;  // outlives the engine: its teardown still logs OnDestroy
     Engine engine;
-    std::vector<std::string> calls;
     void SetUp() override { g_calls = &calls; }
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 };
