@@ -26,7 +26,7 @@ struct Probe : Component {
 };
 
 struct EngineTest : testing::Test {
-    std::vector<std::string> calls;  // outlives the engine: its teardown still logs OnDestroy
+    std::vector<std::string> calls;  // before the engine: its destructor still logs
     Engine engine;
     void SetUp() override { g_calls = &calls; }
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
