@@ -86,3 +86,18 @@ TEST(FloatText, ShortestTextRoundTrips) {
     EXPECT_EQ(FloatToText(0.1f), "0.1");
     EXPECT_EQ(FloatToText(2.0f), "2");
 }
+
+TEST(Json, AbsentTextsAndListsWriteTheirEmptyFormAndNullReadsAsAbsent) {
+    struct Rec {
+        Text name;
+        List<int32_t> ids;
+        TILES_FIELDS(Rec, name, ids)
+    };
+    Rec r;
+    EXPECT_TRUE(r.name.isNull());
+    EXPECT_EQ(ToJsonText(r), R"({"name":"","ids":[]})");
+    auto back = FromJsonText<Rec>(R"({"name":null,"ids":[1,2]})", Rec{"x", {}});
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->name.isNull());
+    EXPECT_EQ(back->ids.get(), (std::vector<int32_t>{1, 2}));
+}

@@ -17,6 +17,7 @@
 #include "platform/core/Expected.h"
 #include "platform/serial/Fields.h"
 #include "platform/serial/FloatText.h"
+#include "platform/serial/Nullable.h"
 
 namespace platform {
 
@@ -50,6 +51,8 @@ Json ToJson(const T& value) {
         Json j = Json::object();
         ForEachField<T>([&](const auto& f) { j[std::string(f.name)] = ToJson(value.*(f.member)); });
         return j;
+    } else if constexpr (IsNullable<T>::value) {
+        return ToJson(value.get());  // absent texts and lists take their empty form
     } else if constexpr (std::is_same_v<T, bool>) {
         return value;
     } else if constexpr (std::is_enum_v<T>) {
@@ -92,6 +95,15 @@ Status FromJson(const Json& j, T& out, const std::string& path = "$") {
             status = FromJson(*it, out.*(f.member), path + "." + std::string(f.name));
         });
         return status;
+    } else if constexpr (IsNullable<T>::value) {
+        if (j.is_null()) {
+            out.reset();
+            return {};
+        }
+        typename T::value_type v{};
+        if (Status s = FromJson(j, v, path); !s) return s;
+        out = std::move(v);
+        return {};
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean()) return fail("true or false");
         out = j.get<bool>();
