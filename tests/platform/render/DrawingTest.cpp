@@ -233,3 +233,29 @@ TEST(Drawing, TexturedSpriteIsTintedAndRoundedCornersAreCut) {
 }
 
 }  // namespace
+
+#include "platform/render/Fade.h"
+
+namespace {
+TEST(Drawing, FadesChangeWhatIsDrawnAndDieWithTheirComponent) {
+    RenderHarness h;
+    h.AddCamera();
+    auto* r = AddSprite({0, 0, 0}, {2, 2}, kWhite);
+    Canvas* canvas = h.AddCanvas();
+    Node* panel = RenderHarness::AddUi(canvas->node(), {0, 0}, {200, 200}, AnchorPreset::TopLeft);
+    panel->AddComponent<Image>();
+    auto* group = panel->AddComponent<CanvasGroup>();
+    Tween::Fade(r, 0.0f, 0.5f).SetEase(Ease::Linear);
+    Tween::Fade(group, 0.5f, 0.5f);
+    h.engine.RunSeconds(0.25f);
+    EXPECT_NEAR(r->alpha(), 0.5f, 0.02f);
+    h.engine.RunSeconds(0.3f);
+    EXPECT_EQ(r->alpha(), 0.0f);
+    EXPECT_PIXEL(h, 270, 480, kBlack);
+    EXPECT_PIXEL(h, 20, 20, Color(0.5f, 0.5f, 0.5f));
+    Tween::Fade(r, 1.0f, 1.0f);
+    Destroy(r);
+    h.engine.RunSeconds(0.1f);  // the tween went with the renderer, no touch of freed memory
+    EXPECT_FALSE(Tween::IsTweening(r));
+}
+}  // namespace
