@@ -84,7 +84,7 @@ int RunWindow(const RunOptions& o) {
 void AddRunGameOptions(CLI::App& app) {
     RunOptions& o = Options();
     app.add_option("--frames", o.frames, "Stop after this many frames (headless default: 1)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 100000000));
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(16, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(16, 8192));
