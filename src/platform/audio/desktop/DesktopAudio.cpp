@@ -1,0 +1,33 @@
+#include "platform/audio/desktop/DesktopAudio.h"
+
+#include <charconv>
+#include <memory>
+
+#include "platform/audio/AudioDecoders.h"
+#include "platform/audio/AudioResources.h"
+#include "platform/audio/PitchShifter.h"
+#include "platform/audio/desktop/Mp3Decoder.h"
+#include "platform/audio/desktop/PianoSampleBank.h"
+#include "platform/audio/desktop/SoundTouchPitchShifter.h"
+#include "platform/audio/desktop/VorbisDecoder.h"
+
+namespace platform {
+
+void InstallDesktopAudio(const std::string& dataDir) {
+    AudioDecoders::Register("mp3", &Mp3Decoder::LooksLikeMp3, &Mp3Decoder::Decode);
+    AudioDecoders::Register("ogg", &VorbisDecoder::LooksLikeOgg, &VorbisDecoder::Decode);
+    PitchShifter::SetFactory([](int rate, int maxBlock) -> std::unique_ptr<PitchShifter> {
+        return std::make_unique<SoundTouchPitchShifter>(rate, maxBlock);
+    });
+    // The cache folder names the render settings, so changing them never reuses old notes.
+    const std::string cache = dataDir.empty() ? std::string() : dataDir + "/cache/piano-fluidr3-48k-v1";
+    auto bank = std::make_shared<PianoSampleBank>(cache);
+    AudioResources::SetProvider("Piano/", [bank](std::string_view rest) -> AudioClipPtr {
+        int pitch = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pitch);
+        if (ec != std::errc() || end != rest.data() + rest.size()) return nullptr;
+        return bank->Get(pitch);
+    });
+}
+
+}  // namespace platform
