@@ -20,7 +20,7 @@ constexpr double kHoldSeconds = 2.0;
 constexpr double kTotalSeconds = 3.0;
 constexpr double kFadeSeconds = 0.05;
 constexpr int kVelocity = 100;
-constexpr double kGain = 1.0;  // loudest notes peak near 0.6
+constexpr double kGain = 2.0;  // single notes peak near 0.45
 
 void QuietFluid(int level, const char* message, void*) {
     if (level <= FLUID_WARN) Log::Debug(std::string("fluidsynth: ") + message);

@@ -3,6 +3,7 @@
 #include <SoundTouch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -27,12 +28,34 @@ SoundTouchPitchShifter::SoundTouchPitchShifter(int sampleRate, int maxBlock)
     st_->setPitch(1.0);
     // Output comes in sequences; keeping one sequence plus a block in hand means a block is always
     // ready.
-    const int sequence = st_->getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE);
-    primeLevel_ = sequence + maxBlock;
-    latency_ = st_->getSetting(SETTING_INITIAL_LATENCY) + primeLevel_;
-    // Let SoundTouch grow its buffers now, on this thread, rather than on the mixer thread.
-    std::vector<float> silence(static_cast<size_t>(maxBlock) * 2, 0.0f);
-    for (int i = 0; i < (sampleRate / maxBlock) + 1; ++i) Process(silence.data(), maxBlock);
+    primeLevel_ = st_->getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE) + maxBlock;
+    latency_ = Calibrate(sampleRate);
+}
+
+// Fills the stage (letting SoundTouch grow its buffers here, not on the mixer thread), then times a
+// tone burst through it: the delay depends on how full the stage settled, so it is measured rather
+// than derived.
+int SoundTouchPitchShifter::Calibrate(int sampleRate) {
+    constexpr int kBlock = 256;
+    std::vector<float> buf(static_cast<size_t>(kBlock) * 2);
+    const long burstStart = sampleRate;
+    const long burstEnd = burstStart + sampleRate / 10;
+    const long end = burstEnd + sampleRate / 2;
+    long onset = -1;
+    for (long n0 = 0; n0 < end; n0 += kBlock) {
+        for (int i = 0; i < kBlock; ++i) {
+            const long n = n0 + i;
+            const float v = n >= burstStart && n < burstEnd
+                                ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (n - burstStart) / sampleRate))
+                                : 0.0f;
+            buf[2 * i] = buf[2 * i + 1] = v;
+        }
+        Process(buf.data(), kBlock);
+        for (int i = 0; i < kBlock && onset < 0; ++i)
+            if (std::fabs(buf[2 * i]) > 0.05f) onset = n0 + i;
+    }
+    underruns_ = 0;
+    return onset >= burstStart ? static_cast<int>(onset - burstStart) : 0;
 }
 
 SoundTouchPitchShifter::~SoundTouchPitchShifter() = default;

@@ -24,6 +24,8 @@ public:
     long underruns() const { return underruns_; }
 
 private:
+    int Calibrate(int sampleRate);
+
     std::unique_ptr<soundtouch::SoundTouch> st_;
     int maxBlock_;
     int primeLevel_;
