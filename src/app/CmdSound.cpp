@@ -1,7 +1,6 @@
 // `tiles sound`: plays a sound file (optionally faster with the key held) or a chord of piano notes,
 // on the sound card or into a WAV file, for checking the audio layer by ear or by tools.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,7 +63,8 @@ std::vector<int> ParseChord(const std::string& text) {
         } catch (...) {
             used = 0;
         }
-        if (used == 0 || used != part.size() || p < 0 || p > 127) Fail("--chord: '" + part + "' is not a MIDI pitch 0-127");
+        if (used == 0 || used != part.size() || p < 0 || p > 127)
+            Fail("--chord: '" + part + "' is not a MIDI pitch 0-127");
         pitches.push_back(p);
     }
     if (pitches.empty()) Fail("--chord: give pitches like 60,64,67");
@@ -144,7 +144,8 @@ void Run(const SoundArgs& a) {
         if (live) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             // A stalled device must not hang the command.
-            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit * 2 + 5)) break;
+            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit * 2 + 5))
+                break;
         }
     }
     report["device"] = audio.device().name();
@@ -161,8 +162,9 @@ void Run(const SoundArgs& a) {
     if (a.json) {
         std::printf("%s\n", report.dump().c_str());
     } else {
-        std::printf("played %s for %.2f s on %s%s%s\n", a.file.empty() ? ("chord " + a.chord).c_str() : a.file.c_str(),
-                    audio.dspTime(), audio.device().name().c_str(), live ? "" : ", written to ", a.out.c_str());
+        std::printf("played %s for %.2f s on %s%s%s\n",
+                    a.file.empty() ? ("chord " + a.chord).c_str() : a.file.c_str(), audio.dspTime(),
+                    audio.device().name().c_str(), live ? "" : ", written to ", a.out.c_str());
     }
 }
 
@@ -170,9 +172,11 @@ void Run(const SoundArgs& a) {
 
 void AddSoundCommand(CLI::App& app) {
     auto args = std::make_shared<SoundArgs>();
-    CLI::App* cmd = app.add_subcommand("sound", "Play a sound file or a chord of piano notes, or write it to a WAV file");
+    CLI::App* cmd =
+        app.add_subcommand("sound", "Play a sound file or a chord of piano notes, or write it to a WAV file");
     cmd->add_option("file", args->file, "WAV, Ogg Vorbis or MP3 file to play");
-    cmd->add_option("--chord", args->chord, "Comma-separated MIDI pitches to sound as piano notes, e.g. 60,64,67");
+    cmd->add_option("--chord", args->chord,
+                    "Comma-separated MIDI pitches to sound as piano notes, e.g. 60,64,67");
     cmd->add_option("--rate", args->rate, "Playback rate; a file holds its key up to 1.667x (default 1)");
     cmd->add_option("--spread", args->spread, "Seconds between the chord's notes (default 0)");
     cmd->add_option("--seconds", args->seconds, "Stop after this long (default: until the sound ends)");

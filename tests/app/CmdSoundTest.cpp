@@ -1,8 +1,7 @@
 // `tiles sound` end to end, writing WAV files instead of using a sound card.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -13,9 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/WavCodec.h"
-#include "platform/audio/AudioClip.h"
 
 namespace {
 
@@ -61,7 +60,8 @@ TEST_F(CmdSound, ChordToWav) {
 TEST_F(CmdSound, FileAtRateHoldsTheKey) {
     // 2 s of 440 Hz, played at 1.5: about 1.33 s out, still 440 Hz.
     std::vector<float> v(96000);
-    for (size_t i = 0; i < v.size(); ++i) v[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
     const std::string in = dir + "/tone.wav", wav = dir + "/fast.wav";
     std::ofstream(in, std::ios::binary) << platform::WavCodec::Encode(v.data(), 96000, 1, 48000);
     RunResult r = Tiles(Args(in + " --rate 1.5 --out " + wav + " --json"));

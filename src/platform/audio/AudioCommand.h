@@ -7,13 +7,13 @@ namespace platform {
 class AudioClip;
 
 enum class AudioCommandKind : uint8_t {
-    Reset,     // voice back to its defaults, no clip
-    SetClip,   // stops the voice and rewinds it
-    Play,      // `at` >= 0: that absolute frame; else `delay` frames after the block that applies it
+    Reset,    // voice back to its defaults, no clip
+    SetClip,  // stops the voice and rewinds it
+    Play,     // `at` >= 0: that absolute frame; else `delay` frames after the block that applies it
     Stop,
     Pause,
     UnPause,
-    Seek,      // value: position in the clip's frames
+    Seek,  // value: position in the clip's frames
     SetVolume,
     SetPitch,
     SetLoop,   // value != 0

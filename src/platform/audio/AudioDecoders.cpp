@@ -23,9 +23,9 @@ std::mutex& Mutex() {
     return m;
 }
 std::vector<Entry>& Entries() {
-    static std::vector<Entry> entries{
-        {"wav", &WavCodec::LooksLikeWav,
-         [](std::string_view b, std::string n) { return WavCodec::Decode(b, std::move(n)); }}};
+    static std::vector<Entry> entries{{"wav", &WavCodec::LooksLikeWav, [](std::string_view b, std::string n) {
+                                           return WavCodec::Decode(b, std::move(n));
+                                       }}};
     return entries;
 }
 

@@ -9,7 +9,8 @@ namespace platform {
 AudioMixer::AudioMixer(AudioSystem& system, const MixerLayout& layout)
     : system_(system), name_(layout.name), params_(layout.params) {
     for (size_t i = 0; i < layout.groups.size(); ++i)
-        groups_.push_back(std::make_unique<AudioMixerGroup>(this, layout.groups[i].name, static_cast<int>(i)));
+        groups_.push_back(
+            std::make_unique<AudioMixerGroup>(this, layout.groups[i].name, static_cast<int>(i)));
     for (const auto& p : params_) values_.push_back(p.defaultValue);
 }
 

@@ -71,7 +71,8 @@ AudioClipPtr AudioResources::Load(std::string_view path) {
                 clip = std::move(*decoded);
                 break;
             }
-            if (decoded.error().rfind("cannot open", 0) != 0) Log::Warning("audio resource " + file + ": " + decoded.error());
+            if (decoded.error().rfind("cannot open", 0) != 0)
+                Log::Warning("audio resource " + file + ": " + decoded.error());
         }
     }
     if (!clip) Log::Debug("audio resource not found: " + std::string(path));

@@ -36,7 +36,8 @@ void CaptureAudioDevice::Mix(int64_t frames) {
     while (frames > 0) {
         const int n = static_cast<int>(std::min<int64_t>(frames, block));
         core_->Render(block_.data(), n);
-        if (record_) captured_.insert(captured_.end(), block_.begin(), block_.begin() + n * MixerCore::kChannels);
+        if (record_)
+            captured_.insert(captured_.end(), block_.begin(), block_.begin() + n * MixerCore::kChannels);
         framesMixed_ += n;
         frames -= n;
     }

@@ -42,7 +42,11 @@ float DbToGain(float db) { return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.
 }  // namespace
 
 MixerCore::MixerCore(int sampleRate, const MixerLayout& layout)
-    : sampleRate_(sampleRate), layout_(layout), commands_(8192), voices_(kMaxVoices), groups_(layout.groups.size()) {
+    : sampleRate_(sampleRate),
+      layout_(layout),
+      commands_(8192),
+      voices_(kMaxVoices),
+      groups_(layout.groups.size()) {
     for (size_t i = 0; i < groups_.size(); ++i) {
         groups_[i].buffer.assign(static_cast<size_t>(kMaxBlock) * kChannels, 0.0f);
         if (layout_.groups[i].pitchShift) groups_[i].shifter = PitchShifter::Make(sampleRate_, kMaxBlock);

@@ -17,8 +17,8 @@ namespace platform {
 enum class VoiceState : uint8_t { Stopped, Scheduled, Playing, Paused };
 
 struct VoiceStatus {
-    uint64_t seq = 0;       // last command applied to the voice
-    double position = 0;    // in the clip's frames
+    uint64_t seq = 0;     // last command applied to the voice
+    double position = 0;  // in the clip's frames
     VoiceState state = VoiceState::Stopped;
 };
 

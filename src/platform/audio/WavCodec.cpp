@@ -76,10 +76,12 @@ Expected<AudioClipPtr> WavCodec::Decode(std::string_view bytes, std::string name
     }
     if (!haveFmt) return MakeError("no fmt chunk");
     if (!haveData) return MakeError("no data chunk");
-    if (channels == 0 || channels > 16) return MakeError("unsupported channel count " + std::to_string(channels));
+    if (channels == 0 || channels > 16)
+        return MakeError("unsupported channel count " + std::to_string(channels));
     if (rate == 0 || rate > 768000) return MakeError("unsupported sample rate " + std::to_string(rate));
     const bool isFloat = format == kFormatFloat;
-    if (format != kFormatPcm && !isFloat) return MakeError("unsupported sample format " + std::to_string(format));
+    if (format != kFormatPcm && !isFloat)
+        return MakeError("unsupported sample format " + std::to_string(format));
     if (isFloat ? (bits != 32 && bits != 64) : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return MakeError("unsupported bits per sample " + std::to_string(bits));
     const size_t bytesPerSample = bits / 8;
@@ -106,7 +108,10 @@ Expected<AudioClipPtr> WavCodec::Decode(std::string_view bytes, std::string name
         } else if (bits == 16) {
             v = static_cast<int16_t>(U16(p)) / 32768.0f;
         } else if (bits == 24) {
-            const int32_t s = static_cast<int32_t>((U16(p) | (static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16)) << 8) >> 8;
+            const int32_t s =
+                static_cast<int32_t>(
+                    (U16(p) | (static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16)) << 8) >>
+                8;
             v = s / 8388608.0f;
         } else {
             v = static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);

@@ -1,5 +1,6 @@
 // Reading sound files: WAV both ways, MP3 and Ogg Vorbis made at test time by lame and oggenc.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,8 +8,8 @@
 #include <sstream>
 
 #include "platform/audio/AudioDecoders.h"
-#include "platform/audio/WavCodec.h"
 #include "platform/audio/AudioTestSupport.h"
+#include "platform/audio/WavCodec.h"
 
 using namespace audiotest;
 using platform::AudioDecoders;
@@ -17,7 +18,9 @@ using platform::WavSampleFormat;
 
 namespace {
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "tiles-decode-" + name; }
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "tiles-decode-" + std::to_string(::getpid()) + "-" + name;
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -74,10 +77,11 @@ TEST(WavCodec, BadFilesGiveReasonsNotCrashes) {
     badBits[34] = 12;
     std::string zeroChannels = good;
     zeroChannels[22] = 0;
-    for (const Case& c : {Case{"", "not a RIFF/WAVE"}, Case{std::string("RIFF\0\0\0\0WAVE", 12), "no fmt chunk"},
-                          Case{noData, "no data chunk"}, Case{badFormat, "unsupported sample format"},
-                          Case{badBits, "unsupported bits"}, Case{zeroChannels, "unsupported channel count"},
-                          Case{good.substr(0, 30), "fmt chunk too short"}}) {
+    for (const Case& c :
+         {Case{"", "not a RIFF/WAVE"}, Case{std::string("RIFF\0\0\0\0WAVE", 12), "no fmt chunk"},
+          Case{noData, "no data chunk"}, Case{badFormat, "unsupported sample format"},
+          Case{badBits, "unsupported bits"}, Case{zeroChannels, "unsupported channel count"},
+          Case{good.substr(0, 30), "fmt chunk too short"}}) {
         auto r = WavCodec::Decode(c.bytes, "x");
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().find(c.reason), std::string::npos) << r.error();
@@ -114,7 +118,8 @@ TEST(Mp3Decoder, DecodesGaplessAndInTune) {
 TEST(Mp3Decoder, DamagedFilesFail) {
     const std::string mp3 = Encoded("mp3", "lame --quiet -b 128 IN OUT");
     EXPECT_FALSE(AudioDecoders::DecodeBytes(mp3.substr(0, 3), "x"));
-    EXPECT_FALSE(AudioDecoders::DecodeBytes(std::string("ID3\x04\0\0\0\0\0\0", 10) + std::string(5000, '\x55'), "x"));
+    EXPECT_FALSE(
+        AudioDecoders::DecodeBytes(std::string("ID3\x04\0\0\0\0\0\0", 10) + std::string(5000, '\x55'), "x"));
     // Cut in half: the first half still plays.
     auto half = AudioDecoders::DecodeBytes(mp3.substr(0, mp3.size() / 2), "x");
     ASSERT_TRUE(half) << half.error();

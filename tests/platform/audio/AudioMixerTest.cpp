@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, KeyHolding,
 TEST_F(AudioFixture, MusicThroughThePitchStageStaysInStepWithItsClock) {
     // A click at 0.5 s in the clip, played from 0.4 s: heard 0.1 s after the start, delay and all.
     std::vector<float> v(48000 * 2, 0.0f);
-    for (int i = 24000; i < 24480; ++i) v[2 * i] = v[2 * i + 1] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * (i - 24000) / 48000));
+    for (int i = 24000; i < 24480; ++i)
+        v[2 * i] = v[2 * i + 1] =
+            0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * (i - 24000) / 48000));
     AudioSource* s = Source(AudioClip::Create("click", 2, 48000, std::move(v)), "Music");
     for (int i = 0; i < 40; ++i) Mix(256);  // let the stage settle
     const int64_t start = capture.framesMixed();

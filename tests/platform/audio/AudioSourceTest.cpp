@@ -1,8 +1,8 @@
 // Sources on the capture device: start times, seeking, volume, position rules and voice reuse.
 #include <gtest/gtest.h>
 
-#include "platform/core/Random.h"
 #include "platform/audio/AudioTestSupport.h"
+#include "platform/core/Random.h"
 
 using namespace audiotest;
 
@@ -107,7 +107,8 @@ TEST_F(AudioFixture, VolumeIsHeldToOneAndScalesTheOutput) {
     struct Case {
         float set, held, level;
     };
-    for (Case c : {Case{2.0f, 1.0f, 0.5f}, Case{1.0f, 1.0f, 0.5f}, Case{0.25f, 0.25f, 0.125f}, Case{-1.0f, 0.0f, 0.0f}}) {
+    for (Case c : {Case{2.0f, 1.0f, 0.5f}, Case{1.0f, 1.0f, 0.5f}, Case{0.25f, 0.25f, 0.125f},
+                   Case{-1.0f, 0.0f, 0.0f}}) {
         capture.ClearCaptured();
         AudioSource* s = Source(Constant(0.5f, 0.1));
         s->SetVolume(c.set);

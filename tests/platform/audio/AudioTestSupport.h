@@ -38,7 +38,8 @@ inline AudioClipPtr Sine(double hz, double seconds, int rate = 48000, int channe
     const auto frames = static_cast<size_t>(seconds * rate);
     std::vector<float> v(frames * channels);
     for (size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) v[i * channels + c] = amp * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
+        for (int c = 0; c < channels; ++c)
+            v[i * channels + c] = amp * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
     return AudioClip::Create("sine", channels, rate, std::move(v));
 }
 

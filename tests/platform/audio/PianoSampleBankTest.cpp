@@ -1,14 +1,14 @@
 // Piano notes rendered from the soundfont, cached, and loaded by resource path.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/audio/AudioResources.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
-#include "platform/audio/AudioTestSupport.h"
 
 using namespace audiotest;
 using platform::AudioResources;
@@ -96,8 +96,10 @@ TEST(AudioResources, PianoPathsByMidiPitch) {
 TEST(AudioResources, FilesUnderTheAssetRootStayInside) {
     const std::string root = testing::TempDir() + "tiles-assets-" + std::to_string(::getpid());
     std::filesystem::create_directories(root + "/Sounds");
-    std::ofstream(root + "/Sounds/miss.wav", std::ios::binary) << platform::WavCodec::Encode(*Constant(0.5f, 0.1));
-    std::ofstream(testing::TempDir() + "outside.wav", std::ios::binary) << platform::WavCodec::Encode(*Constant(0.5f, 0.1));
+    std::ofstream(root + "/Sounds/miss.wav", std::ios::binary)
+        << platform::WavCodec::Encode(*Constant(0.5f, 0.1));
+    std::ofstream(testing::TempDir() + "outside.wav", std::ios::binary)
+        << platform::WavCodec::Encode(*Constant(0.5f, 0.1));
     AudioResources::SetAssetRoot(root);
     auto clip = AudioResources::Load("Sounds/miss");
     ASSERT_TRUE(clip);

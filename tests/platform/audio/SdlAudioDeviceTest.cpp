@@ -9,8 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/audio/AudioTestSupport.h"
+#include "platform/audio/desktop/SdlAudioDevice.h"
 
 using namespace audiotest;
 
@@ -75,7 +75,8 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMix) {
     std::vector<float> samples;
     const auto bytes = std::filesystem::file_size(file);
     samples.resize(bytes / sizeof(float));
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
     ASSERT_GE(samples.size(), 2u * 48000);
     const auto left = Channel(samples);
     EXPECT_FLOAT_EQ(left[0], 0.25f);

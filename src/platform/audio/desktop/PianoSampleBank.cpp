@@ -71,7 +71,8 @@ Status PianoSampleBank::OpenSynth() {
 }
 
 Expected<AudioClipPtr> PianoSampleBank::Render(int pitch) {
-    if (pitch < kLowest || pitch > kHighest) return MakeError("no piano key for pitch " + std::to_string(pitch));
+    if (pitch < kLowest || pitch > kHighest)
+        return MakeError("no piano key for pitch " + std::to_string(pitch));
     if (Status s = OpenSynth(); !s) return Error{s.error()};
     fluid_synth_t* synth = synth_->synth;
     fluid_synth_system_reset(synth);

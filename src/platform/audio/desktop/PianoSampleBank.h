@@ -12,8 +12,8 @@ namespace platform {
 
 class PianoSampleBank {
 public:
-    static constexpr int kLowest = 21;   // A0
-    static constexpr int kHighest = 108; // C8
+    static constexpr int kLowest = 21;    // A0
+    static constexpr int kHighest = 108;  // C8
     static constexpr int kSampleRate = 48000;
     static constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 

@@ -45,9 +45,10 @@ int SoundTouchPitchShifter::Calibrate(int sampleRate) {
     for (long n0 = 0; n0 < end; n0 += kBlock) {
         for (int i = 0; i < kBlock; ++i) {
             const long n = n0 + i;
-            const float v = n >= burstStart && n < burstEnd
-                                ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (n - burstStart) / sampleRate))
-                                : 0.0f;
+            const float v =
+                n >= burstStart && n < burstEnd
+                    ? 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * (n - burstStart) / sampleRate))
+                    : 0.0f;
             buf[2 * i] = buf[2 * i + 1] = v;
         }
         Process(buf.data(), kBlock);

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kMaxSamples = 256ull * 1024 * 1024;
 }
 
-bool VorbisDecoder::LooksLikeOgg(std::string_view bytes) { return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS"; }
+bool VorbisDecoder::LooksLikeOgg(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS";
+}
 
 Expected<AudioClipPtr> VorbisDecoder::Decode(std::string_view bytes, std::string name) {
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) return MakeError("Ogg file too large");
@@ -28,7 +30,8 @@ Expected<AudioClipPtr> VorbisDecoder::Decode(std::string_view bytes, std::string
     std::vector<float> pcm;
     std::vector<float> chunk(4096 * static_cast<size_t>(channels));
     for (;;) {
-        const int frames = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
+        const int frames = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(),
+                                                                    static_cast<int>(chunk.size()));
         if (frames <= 0) break;
         if (pcm.size() + static_cast<size_t>(frames) * channels > kMaxSamples) {
             stb_vorbis_close(v);
@@ -38,7 +41,8 @@ Expected<AudioClipPtr> VorbisDecoder::Decode(std::string_view bytes, std::string
     }
     stb_vorbis_close(v);
     if (pcm.empty()) return MakeError("Ogg Vorbis stream has no samples");
-    auto clip = AudioClip::Create(std::move(name), channels, static_cast<int>(info.sample_rate), std::move(pcm));
+    auto clip =
+        AudioClip::Create(std::move(name), channels, static_cast<int>(info.sample_rate), std::move(pcm));
     if (!clip) return MakeError("Ogg gave unusable audio");
     return clip;
 }
