@@ -127,7 +127,8 @@ void Engine::SetApplicationPaused(bool paused) {
 }
 
 void Engine::QueueDestroy(Node* n) {
-    if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end()) destroyNodes_.push_back(n);
+    if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end())
+        destroyNodes_.push_back(n);
 }
 
 void Engine::QueueDestroy(Component* c) {
@@ -187,6 +188,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     Unregister(c);
     std::erase(destroyComponents_, c);
+    NotifyDestroyed(c);
     auto& list = c->node_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -221,7 +223,19 @@ void Engine::DestroyNodeNow(Node* n) {
             Unregister(c);
             std::erase(destroyComponents_, c);
         }
+    for (Node* s : subtree) {
+        for (auto& c : s->components_) NotifyDestroyed(c.get());
+        NotifyDestroyed(s);
+    }
     if (n->parent_) n->DetachFromParent();  // frees the subtree
+}
+
+void Engine::NotifyDestroyed(Node* n) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnNodeDestroyed(n);
+}
+
+void Engine::NotifyDestroyed(Component* c) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(c);
 }
 
 // ---- coroutines
@@ -279,7 +293,9 @@ void Engine::RunRoutines(bool endOfFrame) {
             resume = r.wait == WaitKind::EndOfFrame;
         } else if (r.waitFrame < Time::frameCount) {
             switch (r.wait) {
-                case WaitKind::NextFrame: resume = true; break;
+                case WaitKind::NextFrame:
+                    resume = true;
+                    break;
                 case WaitKind::Seconds:
                     r.seconds -= Time::deltaTime;
                     resume = r.seconds <= kWaitEpsilon;
@@ -288,8 +304,11 @@ void Engine::RunRoutines(bool endOfFrame) {
                     r.seconds -= Time::unscaledDeltaTime;
                     resume = r.seconds <= kWaitEpsilon;
                     break;
-                case WaitKind::Until: resume = !r.until || r.until(); break;
-                default: break;
+                case WaitKind::Until:
+                    resume = !r.until || r.until();
+                    break;
+                default:
+                    break;
             }
         }
         if (resume) ResumeRoutine(r);
