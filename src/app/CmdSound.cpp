@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/storage/Storage.h"
 
 namespace {
 
@@ -41,14 +41,6 @@ struct SoundArgs {
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
     std::fprintf(stderr, "tiles sound: %s\n", message.c_str());
     throw CLI::RuntimeError(code);
-}
-
-std::string DataDir() {
-    if (!GetAppOptions().dataDir.empty()) return GetAppOptions().dataDir;
-    if (const char* d = std::getenv("TILES_DATA_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/tiles";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/tiles";
-    return {};
 }
 
 std::vector<int> ParseChord(const std::string& text) {
@@ -77,7 +69,7 @@ void Run(const SoundArgs& a) {
     if (!(a.spread >= 0.0f && a.spread <= 10.0f)) Fail("--spread must be in [0, 10] seconds");
     if (!(a.seconds >= 0.0f && a.seconds <= 3600.0f)) Fail("--seconds must be in [0, 3600]");
 
-    platform::InstallDesktopAudio(DataDir());
+    platform::InstallDesktopAudio(platform::Storage::DataDir());
     const bool live = a.out.empty();
     std::unique_ptr<platform::Clock> clock;
     if (live)

@@ -55,15 +55,9 @@ void AudioResources::ClearCache() { S().cache.clear(); }
 AudioClipPtr AudioResources::Load(std::string_view path) {
     State& s = S();
     if (auto it = s.cache.find(path); it != s.cache.end()) return it->second;
+    // Sounds shipped with the game come first; a provider makes what the assets lack.
     AudioClipPtr clip;
-    bool answered = false;
-    for (const auto& [prefix, provider] : s.providers)
-        if (path.substr(0, prefix.size()) == prefix) {
-            clip = provider(path.substr(prefix.size()));
-            answered = true;
-            break;
-        }
-    if (!answered && !s.assetRoot.empty() && SafeRelative(path)) {
+    if (!s.assetRoot.empty() && SafeRelative(path)) {
         for (const char* ext : {".wav", ".ogg", ".mp3"}) {
             const std::string file = s.assetRoot + "/" + std::string(path) + ext;
             auto decoded = AudioDecoders::DecodeFile(file);
@@ -75,6 +69,12 @@ AudioClipPtr AudioResources::Load(std::string_view path) {
                 Log::Warning("audio resource " + file + ": " + decoded.error());
         }
     }
+    if (!clip)
+        for (const auto& [prefix, provider] : s.providers)
+            if (path.substr(0, prefix.size()) == prefix) {
+                clip = provider(path.substr(prefix.size()));
+                break;
+            }
     if (!clip) Log::Debug("audio resource not found: " + std::string(path));
     s.cache.emplace(std::string(path), clip);
     return clip;

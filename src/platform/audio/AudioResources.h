@@ -1,7 +1,8 @@
 #pragma once
 // Sound resources loaded by path, the way the game names them: "Piano/60" is the piano note of MIDI
-// pitch 60. A path is answered by the provider registered for its first folder ("Piano/" comes from
-// the piano sample bank), else by a file under the asset root with a .wav, .ogg or .mp3 ending.
+// pitch 60. A path is answered by a file under the asset root with a .wav, .ogg or .mp3 ending (the
+// build ships Piano/21.ogg ... Piano/108.ogg there), else by the provider registered for its first
+// folder ("Piano/" falls back to the piano sample bank, which renders and caches what is missing).
 // Results are kept, misses too: a path that gave nothing keeps giving nothing without another try.
 //
 // The shared Resources front can forward Load<AudioClip>(path) here unchanged.

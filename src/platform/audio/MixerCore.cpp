@@ -183,7 +183,8 @@ void MixerCore::RenderBlock(float* out, int frames) {
         if (g.shifter) g.shifter->Process(g.buffer.data(), frames);
         float* dst = i == 0 ? out : groups_[layout_.groups[i].parent].buffer.data();
         if (i == 0) {
-            for (size_t k = 0; k < samples; ++k) dst[k] = g.buffer[k] * g.gain;
+            // Loud chords are clipped here rather than wrapped or left to the driver.
+            for (size_t k = 0; k < samples; ++k) dst[k] = std::clamp(g.buffer[k] * g.gain, -1.0f, 1.0f);
         } else if (g.gain != 0) {
             for (size_t k = 0; k < samples; ++k) dst[k] += g.buffer[k] * g.gain;
         }
