@@ -6,5 +6,5 @@
 
 void AddProfileCommand(CLI::App& app) {
     record_file_tool::AddCommands<UserDataModel>(app, "profile", "Read or write a stored player profile",
-                                                  "player profile");
+                                                 "player profile");
 }

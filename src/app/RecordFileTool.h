@@ -52,7 +52,8 @@ void Write(const std::string& tool, const std::string& out, const std::string& j
 
 // `tiles TOOL dump FILE` and `tiles TOOL write OUT --from-json FILE`.
 template <class T>
-void AddCommands(CLI::App& app, const std::string& tool, const std::string& description, const std::string& what) {
+void AddCommands(CLI::App& app, const std::string& tool, const std::string& description,
+                 const std::string& what) {
     struct Options {
         std::string file, out, fromJson;
         bool json = false;

@@ -70,7 +70,9 @@ bool UserDataHelper::IsLogin() const {
     return user_data && !user_data->facebook_id->empty() && cloud && cloud->IsFacebookLoggedIn();
 }
 
-std::string UserDataHelper::FacebookId() const { return user_data ? user_data->facebook_id.get() : std::string(); }
+std::string UserDataHelper::FacebookId() const {
+    return user_data ? user_data->facebook_id.get() : std::string();
+}
 
 void UserDataHelper::UpdateData() {
     if (!IsLogin()) return;
@@ -89,7 +91,8 @@ void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
         Log::Error("-----> The stored profile cannot be read and cannot be kept aside: " + s.error());
         return;
     }
-    Log::Error("-----> The stored profile cannot be read; kept it as " + aside + " and started a new profile");
+    Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
+               " and started a new profile");
 }
 
 // A save cut short by a crash leaves its temp file behind; the stored profile itself is whole.

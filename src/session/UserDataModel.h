@@ -23,7 +23,8 @@ struct UserDataModel {
     int32_t diamond = 10;
     int32_t total_tile = 0;
     int64_t exp = 0;
-    platform::List<platform::Nullable<UserDataSong>> song_data = std::vector<platform::Nullable<UserDataSong>>{};
+    platform::List<platform::Nullable<UserDataSong>> song_data =
+        std::vector<platform::Nullable<UserDataSong>>{};
     platform::List<int32_t> song_buy = std::vector<int32_t>{};
     platform::List<int32_t> song_unlock_with_ads;
     platform::List<int32_t> favorite;
@@ -33,9 +34,9 @@ struct UserDataModel {
     int32_t total_star = 0;
     int32_t total_crown = 0;
 
-    TILES_FIELDS(UserDataModel, facebook_id, facebook_name, profile, device_sync_name, email, diamond, total_tile,
-                 exp, song_data, song_buy, song_unlock_with_ads, favorite, index_update, total_free_revive,
-                 total_ranking, total_star, total_crown)
+    TILES_FIELDS(UserDataModel, facebook_id, facebook_name, profile, device_sync_name, email, diamond,
+                 total_tile, exp, song_data, song_buy, song_unlock_with_ads, favorite, index_update,
+                 total_free_revive, total_ranking, total_star, total_crown)
     bool operator==(const UserDataModel&) const = default;
 
     // A new player's profile. Its device_sync_name is set to this device's identifier on the

@@ -33,7 +33,9 @@ ProcessResult Tiles(const std::string& args, const TempDir& dir) {
     return r;
 }
 
-void Write(const std::string& path, const std::string& text) { ASSERT_TRUE(platform::File::WriteAtomic(path, text)); }
+void Write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(platform::File::WriteAtomic(path, text));
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ TEST(CmdProfile, JsonToFileAndBackIsExact) {
         R"("total_tile":4},null],"song_buy":[],"song_unlock_with_ads":null,"favorite":[5],"index_update":1,)"
         R"("total_free_revive":0,"total_ranking":-9223372036854775808,"total_star":1,"total_crown":2})";
     Write(dir / "in.json", json);
-    auto w = Tiles("profile write " + (dir / "USERDATA_PROFILE") + " --from-json " + (dir / "in.json") + " --json", dir);
+    auto w = Tiles(
+        "profile write " + (dir / "USERDATA_PROFILE") + " --from-json " + (dir / "in.json") + " --json", dir);
     ASSERT_EQ(w.code, 0) << w.err;
     EXPECT_NE(w.out.find("\"bytes\":"), std::string::npos);
     auto d = Tiles("profile dump " + (dir / "USERDATA_PROFILE"), dir);
@@ -66,7 +69,8 @@ TEST(CmdProfile, BadFilesExitOneWithTheReason) {
         {"profile dump " + (dir / "missing"), "missing"},
         {"profile dump " + (dir / "garbage"), "not a readable profile file"},
         {"profile dump " + (dir / "song.bin"), "holds UserDataSong, not UserDataModel"},
-        {"profile write " + (dir / "out") + " --from-json " + (dir / "bad.json"), "$.diamond: expected a number"},
+        {"profile write " + (dir / "out") + " --from-json " + (dir / "bad.json"),
+         "$.diamond: expected a number"},
         {"profile write " + (dir / "out") + " --from-json " + (dir / "broken.json"), "not valid JSON"},
         {"songs dump " + (dir / "garbage"), "not a readable songs file"},
     };
@@ -85,7 +89,8 @@ TEST(CmdSongs, CatalogueCopyRoundTrips) {
         R"([{"id":3,"songName":"Bài ca","author":"","typeData":"ads","typeValue":0,"location":["Hot",""],)"
         R"("urlMidiFile":"m.mid","urlSongFile":null,"tickPerTile":96,"theme":"night"},null])";
     Write(dir / "songs.json", json);
-    ASSERT_EQ(Tiles("songs write " + (dir / "songs.bin") + " --from-json " + (dir / "songs.json"), dir).code, 0);
+    ASSERT_EQ(Tiles("songs write " + (dir / "songs.bin") + " --from-json " + (dir / "songs.json"), dir).code,
+              0);
     auto d = Tiles("songs dump " + (dir / "songs.bin") + " --json", dir);
     ASSERT_EQ(d.code, 0) << d.err;
     EXPECT_EQ(d.out, json + "\n");

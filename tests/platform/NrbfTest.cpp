@@ -41,7 +41,8 @@ Bag FullBag() {
     Bag b;
     b.main = Item{7, "Ánh sáng"};
     b.items = std::vector<Nullable<Item>>{Item{1, ""}, {}, {}, Item{2, Text{}}, Item{3, "Ánh sáng"}};
-    b.numbers = std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    b.numbers =
+        std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
     b.tags = std::vector<std::string>{"a", "", "a"};
     b.big = std::numeric_limits<int64_t>::min() + 3;
     b.flag = true;
@@ -213,8 +214,9 @@ TEST(Nrbf, ListSizeMustFitItsItems) {
     const std::string h = kHeader;
     auto list = [&](int size) {
         return ByteScript(
-            h + "04 i32:1 \"System.Collections.Generic.List`1[[System.Int32, mscorlib]]\" i32:3 \"_items\" "
-                "\"_size\" \"_version\" 07 00 00 08 08 08 09 i32:3 i32:" +
+            h +
+            "04 i32:1 \"System.Collections.Generic.List`1[[System.Int32, mscorlib]]\" i32:3 \"_items\" "
+            "\"_size\" \"_version\" 07 00 00 08 08 08 09 i32:3 i32:" +
             std::to_string(size) + " i32:0  0F i32:3 i32:4 08 i32:1 i32:2 i32:3 i32:4 0B");
     };
     auto three = FromNrbf<std::vector<int32_t>>(list(3));

@@ -14,8 +14,12 @@ using namespace platform;
 
 namespace {
 
-#define INT_LIST "\"System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]]\""
-#define SONG_LIST "\"System.Collections.Generic.List`1[[UserDataSong, MyGame, Version=1.2.0.0, Culture=neutral, PublicKeyToken=null]]\""
+#define INT_LIST                                                                                      \
+    "\"System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, " \
+    "PublicKeyToken=b77a5c561934e089]]\""
+#define SONG_LIST                                                                                   \
+    "\"System.Collections.Generic.List`1[[UserDataSong, MyGame, Version=1.2.0.0, Culture=neutral, " \
+    "PublicKeyToken=null]]\""
 
 const char* kFrameworkProfile = R"(
 00 i32:1 i32:-1 i32:1 i32:0                     # header: root object 1, no headers, version 1.0
@@ -132,14 +136,15 @@ TEST(ProfileFile, CanonicalJsonKeepsNullEmptyAndExactNumbers) {
     p->exp = 9007199254740993;  // not representable as a double
     p->song_data.edit().push_back({});
     const std::string json = ToCanonicalJsonText(*p);
-    EXPECT_EQ(json,
-              R"({"facebook_id":"1234567890","facebook_name":"Lan Ánh","profile":{"facebook_id":"1234567890",)"
-              R"("facebook_name":"Lan Ánh","email":"","device_model":null,"push_id":null,"device_id":null,)"
-              R"("device_os":null},"device_sync_name":"device-abc","email":"","diamond":250,"total_tile":1234,)"
-              R"("exp":9007199254740993,"song_data":[{"id":101,"score":9000,"star":6,"total_tile":300},)"
-              R"({"id":102,"score":500,"star":2,"total_tile":80},null],"song_buy":[101,102,103],)"
-              R"("song_unlock_with_ads":null,"favorite":[],"index_update":7,"total_free_revive":3,)"
-              R"("total_ranking":123456,"total_star":40,"total_crown":5})");
+    EXPECT_EQ(
+        json,
+        R"({"facebook_id":"1234567890","facebook_name":"Lan Ánh","profile":{"facebook_id":"1234567890",)"
+        R"("facebook_name":"Lan Ánh","email":"","device_model":null,"push_id":null,"device_id":null,)"
+        R"("device_os":null},"device_sync_name":"device-abc","email":"","diamond":250,"total_tile":1234,)"
+        R"("exp":9007199254740993,"song_data":[{"id":101,"score":9000,"star":6,"total_tile":300},)"
+        R"({"id":102,"score":500,"star":2,"total_tile":80},null],"song_buy":[101,102,103],)"
+        R"("song_unlock_with_ads":null,"favorite":[],"index_update":7,"total_free_revive":3,)"
+        R"("total_ranking":123456,"total_star":40,"total_crown":5})");
     auto back = FromJsonText<UserDataModel>(json);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, *p);

@@ -48,7 +48,8 @@ struct Store {
     }
     std::vector<std::string> DataFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -160,8 +161,8 @@ TEST(UserDataHelper, PauseUploadsOnlyWhenLinkedAndLoggedIn) {
 TEST(UserDataHelper, NothingIsSavedBeforeInit) {
     Store s;
     StoreProfile(300);
-    s.engine.RunSeconds(61);                // the autosave comes round while start-up waits
-    s.engine.SetApplicationPaused(true);    // and the player leaves the app
+    s.engine.RunSeconds(61);              // the autosave comes round while start-up waits
+    s.engine.SetApplicationPaused(true);  // and the player leaves the app
     s.engine.SetApplicationPaused(false);
     EXPECT_FALSE(s.helper->SaveLocal());
     EXPECT_EQ(s.Stored().diamond, 300);
@@ -186,8 +187,9 @@ TEST(UserDataHelper, UnreadableFileIsKeptAsideAndANewProfileStarts) {
         EXPECT_EQ(s.helper->user_data->diamond, 10) << what;
         EXPECT_EQ(s.Stored().diamond, 10) << what;
         const auto files = s.DataFiles();
-        auto aside = std::find_if(files.begin(), files.end(),
-                                  [](const std::string& f) { return f.rfind("USERDATA_PROFILE.damaged-", 0) == 0; });
+        auto aside = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+            return f.rfind("USERDATA_PROFILE.damaged-", 0) == 0;
+        });
         ASSERT_NE(aside, files.end()) << what;
         EXPECT_EQ(*File::ReadAll(s.dir / *aside), bytes) << what;
         EXPECT_TRUE(log.Contains("kept it as")) << what;
@@ -214,7 +216,9 @@ TEST(UserDataHelper, ASaveCutAtAnyMomentLeavesTheOldOrTheNewProfile) {
         File::SetBeforeRenameHookForTesting(nullptr);
         EXPECT_EQ(s.Stored().diamond, 111) << "cut at " << cut;
         // A short file, had it replaced the profile, is refused rather than read as a profile.
-        if (cut < size) EXPECT_FALSE(FileHelper::ReadObject<UserDataModel>(temp)) << "cut at " << cut;
+        if (cut < size) {
+            EXPECT_FALSE(FileHelper::ReadObject<UserDataModel>(temp)) << "cut at " << cut;
+        }
         File::Remove(temp);
     }
     ASSERT_TRUE(s.helper->SaveLocal());

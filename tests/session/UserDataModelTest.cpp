@@ -16,7 +16,8 @@ TEST(UserDataModel, LevelFollowsExperienceInSinglePrecision) {
         int shown;
     };
     const Case cases[] = {
-        {0, 1.0f, 1}, {139, 1.99523056f, 1}, {140, 2.0f, 2}, {420, 3.0f, 3}, {839, 3.99795866f, 3}, {840, 4.0f, 4},
+        {0, 1.0f, 1},   {139, 1.99523056f, 1}, {140, 2.0f, 2},
+        {420, 3.0f, 3}, {839, 3.99795866f, 3}, {840, 4.0f, 4},
     };
     for (const Case& c : cases) {
         UserDataModel m;
@@ -55,7 +56,8 @@ TEST(UserDataModel, AbsentOrGappySongHistoryIsHandled) {
     EXPECT_EQ(m.GetTotalRanking(), 0);
     m.UpdateSongPlayed(1, 50, 2, 5);  // the list is made on first use
     EXPECT_EQ(m.GetTotalSongPlayed(), 1);
-    m.song_data.edit().insert(m.song_data.edit().begin(), platform::Nullable<UserDataSong>{});  // a null entry from a file
+    m.song_data.edit().insert(m.song_data.edit().begin(),
+                              platform::Nullable<UserDataSong>{});  // a null entry from a file
     m.UpdateSongPlayed(1, 60, 5, 6);
     EXPECT_EQ(*m.GetSongPlayed(1), (UserDataSong{1, 60, 5, 6}));
     EXPECT_EQ(m.GetTotalRanking(), 20000);
@@ -113,10 +115,10 @@ TEST(UserDataModel, JsonFormCarriesAllSeventeenKeysInOrder) {
     const platform::Json j = platform::ToJson(m);
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"facebook_id", "facebook_name", "profile", "device_sync_name", "email",
-                                              "diamond", "total_tile", "exp", "song_data", "song_buy",
-                                              "song_unlock_with_ads", "favorite", "index_update", "total_free_revive",
-                                              "total_ranking", "total_star", "total_crown"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "facebook_id", "facebook_name", "profile", "device_sync_name", "email", "diamond",
+                        "total_tile", "exp", "song_data", "song_buy", "song_unlock_with_ads", "favorite",
+                        "index_update", "total_free_revive", "total_ranking", "total_star", "total_crown"}));
     EXPECT_EQ(j["song_unlock_with_ads"], platform::Json::array());
     EXPECT_EQ(j["favorite"], platform::Json::array());
     EXPECT_EQ(j["facebook_id"], "");

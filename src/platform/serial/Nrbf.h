@@ -51,18 +51,30 @@ struct IsVector<std::vector<T, A>> : std::true_type {};
 
 template <class T>
 constexpr PrimitiveType PrimitiveOf() {
-    if constexpr (std::is_same_v<T, bool>) return PrimitiveType::Boolean;
-    else if constexpr (std::is_same_v<T, int8_t>) return PrimitiveType::SByte;
-    else if constexpr (std::is_same_v<T, uint8_t>) return PrimitiveType::Byte;
-    else if constexpr (std::is_same_v<T, int16_t>) return PrimitiveType::Int16;
-    else if constexpr (std::is_same_v<T, uint16_t>) return PrimitiveType::UInt16;
-    else if constexpr (std::is_same_v<T, int32_t>) return PrimitiveType::Int32;
-    else if constexpr (std::is_same_v<T, uint32_t>) return PrimitiveType::UInt32;
-    else if constexpr (std::is_same_v<T, int64_t>) return PrimitiveType::Int64;
-    else if constexpr (std::is_same_v<T, uint64_t>) return PrimitiveType::UInt64;
-    else if constexpr (std::is_same_v<T, float>) return PrimitiveType::Single;
-    else if constexpr (std::is_same_v<T, double>) return PrimitiveType::Double;
-    else return PrimitiveType::None;
+    if constexpr (std::is_same_v<T, bool>)
+        return PrimitiveType::Boolean;
+    else if constexpr (std::is_same_v<T, int8_t>)
+        return PrimitiveType::SByte;
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        return PrimitiveType::Byte;
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return PrimitiveType::Int16;
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return PrimitiveType::UInt16;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return PrimitiveType::Int32;
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return PrimitiveType::UInt32;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return PrimitiveType::Int64;
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return PrimitiveType::UInt64;
+    else if constexpr (std::is_same_v<T, float>)
+        return PrimitiveType::Single;
+    else if constexpr (std::is_same_v<T, double>)
+        return PrimitiveType::Double;
+    else
+        return PrimitiveType::None;
 }
 
 template <class T>
@@ -74,21 +86,33 @@ constexpr bool kIsRecord = HasFields<T>;
 template <class T>
 constexpr bool kIsList = IsVector<T>::value;
 
-constexpr const char* kMscorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+constexpr const char* kMscorlib =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
 inline const char* SystemName(PrimitiveType t) {
     switch (t) {
-        case PrimitiveType::Boolean: return "System.Boolean";
-        case PrimitiveType::SByte: return "System.SByte";
-        case PrimitiveType::Byte: return "System.Byte";
-        case PrimitiveType::Int16: return "System.Int16";
-        case PrimitiveType::UInt16: return "System.UInt16";
-        case PrimitiveType::Int32: return "System.Int32";
-        case PrimitiveType::UInt32: return "System.UInt32";
-        case PrimitiveType::Int64: return "System.Int64";
-        case PrimitiveType::UInt64: return "System.UInt64";
-        case PrimitiveType::Single: return "System.Single";
-        default: return "System.Double";
+        case PrimitiveType::Boolean:
+            return "System.Boolean";
+        case PrimitiveType::SByte:
+            return "System.SByte";
+        case PrimitiveType::Byte:
+            return "System.Byte";
+        case PrimitiveType::Int16:
+            return "System.Int16";
+        case PrimitiveType::UInt16:
+            return "System.UInt16";
+        case PrimitiveType::Int32:
+            return "System.Int32";
+        case PrimitiveType::UInt32:
+            return "System.UInt32";
+        case PrimitiveType::Int64:
+            return "System.Int64";
+        case PrimitiveType::UInt64:
+            return "System.UInt64";
+        case PrimitiveType::Single:
+            return "System.Single";
+        default:
+            return "System.Double";
     }
 }
 
@@ -96,10 +120,14 @@ inline const char* SystemName(PrimitiveType t) {
 template <class E>
 std::string QualifiedName(const std::string& library) {
     using T = Stripped<E>;
-    if constexpr (kIsPrimitive<T>) return std::string(SystemName(PrimitiveOf<T>())) + ", " + kMscorlib;
-    else if constexpr (kIsString<T>) return std::string("System.String, ") + kMscorlib;
-    else if constexpr (kIsRecord<T>) return std::string(T::kTypeName) + ", " + library;
-    else static_assert(sizeof(T) == 0, "list elements are primitives, strings or records");
+    if constexpr (kIsPrimitive<T>)
+        return std::string(SystemName(PrimitiveOf<T>())) + ", " + kMscorlib;
+    else if constexpr (kIsString<T>)
+        return std::string("System.String, ") + kMscorlib;
+    else if constexpr (kIsRecord<T>)
+        return std::string(T::kTypeName) + ", " + library;
+    else
+        static_assert(sizeof(T) == 0, "list elements are primitives, strings or records");
 }
 
 template <class E>
@@ -117,11 +145,16 @@ void WriteList(NrbfWriter& w, const std::vector<E>& list, int32_t id);
 template <class M>
 BinaryType MemberType() {
     using T = Stripped<M>;
-    if constexpr (kIsPrimitive<T>) return BinaryType::Primitive;
-    else if constexpr (kIsString<T>) return BinaryType::String;
-    else if constexpr (kIsRecord<T>) return BinaryType::Class;
-    else if constexpr (kIsList<T>) return BinaryType::SystemClass;
-    else static_assert(sizeof(T) == 0, "no binary form for this member type");
+    if constexpr (kIsPrimitive<T>)
+        return BinaryType::Primitive;
+    else if constexpr (kIsString<T>)
+        return BinaryType::String;
+    else if constexpr (kIsRecord<T>)
+        return BinaryType::Class;
+    else if constexpr (kIsList<T>)
+        return BinaryType::SystemClass;
+    else
+        static_assert(sizeof(T) == 0, "no binary form for this member type");
 }
 
 template <class M>
@@ -189,7 +222,8 @@ void WriteRecord(NrbfWriter& w, const R& r, int32_t id) {
         ForEachField<R>([&](const auto& f) {
             w.U8(static_cast<uint8_t>(MemberType<typename std::decay_t<decltype(f)>::Type>()));
         });
-        ForEachField<R>([&](const auto& f) { WriteMemberTypeInfo<typename std::decay_t<decltype(f)>::Type>(w); });
+        ForEachField<R>(
+            [&](const auto& f) { WriteMemberTypeInfo<typename std::decay_t<decltype(f)>::Type>(w); });
         w.I32(library);
     }
     ForEachField<R>([&](const auto& f) { WriteMemberValue(w, r.*(f.member)); });
@@ -263,9 +297,12 @@ void WriteList(NrbfWriter& w, const std::vector<E>& list, int32_t id) {
         w.Lps("_items");
         w.Lps("_size");
         w.Lps("_version");
-        if constexpr (kIsPrimitive<T>) w.U8(static_cast<uint8_t>(BinaryType::PrimitiveArray));
-        else if constexpr (kIsString<T>) w.U8(static_cast<uint8_t>(BinaryType::StringArray));
-        else w.U8(static_cast<uint8_t>(BinaryType::Class));
+        if constexpr (kIsPrimitive<T>)
+            w.U8(static_cast<uint8_t>(BinaryType::PrimitiveArray));
+        else if constexpr (kIsString<T>)
+            w.U8(static_cast<uint8_t>(BinaryType::StringArray));
+        else
+            w.U8(static_cast<uint8_t>(BinaryType::Class));
         w.U8(static_cast<uint8_t>(BinaryType::Primitive));
         w.U8(static_cast<uint8_t>(BinaryType::Primitive));
         if constexpr (kIsPrimitive<T>) {
@@ -343,7 +380,8 @@ bool BindList(Binder& b, const Value& v, std::vector<E>& out, const std::string&
     out.clear();
     out.resize(size);
     for (size_t i = 0; i < size; ++i)
-        if (!Bind(b, items->values[i], out[i], itemsPath + "[" + std::to_string(i) + "]", depth + 1)) return false;
+        if (!Bind(b, items->values[i], out[i], itemsPath + "[" + std::to_string(i) + "]", depth + 1))
+            return false;
     return true;
 }
 
@@ -358,7 +396,8 @@ bool Bind(Binder& b, const Value& v, T& out, const std::string& path, int depth)
         }
         return Bind(b, v, out.edit(), path, depth);
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (v.kind != Value::Kind::Primitive || v.type != PrimitiveType::Boolean) return b.Fail(path, "a Boolean", v);
+        if (v.kind != Value::Kind::Primitive || v.type != PrimitiveType::Boolean)
+            return b.Fail(path, "a Boolean", v);
         out = v.bits != 0;
         return true;
     } else if constexpr (std::is_integral_v<T>) {
@@ -380,7 +419,8 @@ bool Bind(Binder& b, const Value& v, T& out, const std::string& path, int depth)
         }
         return true;
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (v.kind != Value::Kind::Primitive || (v.type != PrimitiveType::Single && v.type != PrimitiveType::Double))
+        if (v.kind != Value::Kind::Primitive ||
+            (v.type != PrimitiveType::Single && v.type != PrimitiveType::Double))
             return b.Fail(path, "a real number", v);
         out = static_cast<T>(v.AsDouble());
         return true;
@@ -399,7 +439,8 @@ bool Bind(Binder& b, const Value& v, T& out, const std::string& path, int depth)
             return true;
         }
         const Object* o = v.kind == Value::Kind::Object ? b.doc.Find(v.id) : nullptr;
-        if (!o || o->kind != Object::Kind::Class) return b.Fail(path, std::string("an object of ") + std::string(T::kTypeName), v);
+        if (!o || o->kind != Object::Kind::Class)
+            return b.Fail(path, std::string("an object of ") + std::string(T::kTypeName), v);
         const ClassInfo& info = b.doc.classes[o->classIndex];
         bool ok = true;
         ForEachField<T>([&](const auto& f) {
@@ -423,7 +464,7 @@ bool Bind(Binder& b, const Value& v, T& out, const std::string& path, int depth)
 // The root's class must be the one asked for.
 template <class T>
 bool RootMatches(const Document& doc, const Object& root, std::string& found) {
-    found = root.kind == Object::Kind::Class ? doc.classes[root.classIndex].name
+    found = root.kind == Object::Kind::Class    ? doc.classes[root.classIndex].name
             : root.kind == Object::Kind::String ? "System.String"
                                                 : "an array";
     if (root.kind != Object::Kind::Class) return false;
@@ -433,9 +474,12 @@ bool RootMatches(const Document& doc, const Object& root, std::string& found) {
         using E = Stripped<typename T::value_type>;
         if (found.rfind("System.Collections.Generic.List`1[[", 0) != 0) return false;
         const std::string_view arg = GenericArgument(found);
-        if constexpr (kIsRecord<E>) return TypeNameMatches(arg, E::kTypeName);
-        else if constexpr (kIsString<E>) return arg == "System.String";
-        else return arg == SystemName(PrimitiveOf<E>());
+        if constexpr (kIsRecord<E>)
+            return TypeNameMatches(arg, E::kTypeName);
+        else if constexpr (kIsString<E>)
+            return arg == "System.String";
+        else
+            return arg == SystemName(PrimitiveOf<E>());
     }
 }
 
@@ -447,8 +491,10 @@ std::string ToNrbf(const T& root, const NrbfWriteOptions& options = {}) {
     NrbfWriter w(options);
     w.Header(1);
     const int32_t id = w.NewId();
-    if constexpr (HasFields<T>) nrbf_detail::WriteRecord(w, root, id);
-    else nrbf_detail::WriteList(w, root, id);
+    if constexpr (HasFields<T>)
+        nrbf_detail::WriteRecord(w, root, id);
+    else
+        nrbf_detail::WriteList(w, root, id);
     return w.Finish();
 }
 
@@ -461,8 +507,10 @@ Expected<T> FromNrbf(std::string_view bytes, const NrbfLimits& limits = {}) {
     const nrbf::Object* root = doc->Find(doc->rootId);
     std::string found;
     if (!nrbf_detail::RootMatches<T>(*doc, *root, found)) {
-        if constexpr (HasFields<T>) return MakeError("holds " + found + ", not " + std::string(T::kTypeName));
-        else return MakeError("holds " + found + ", not the list asked for");
+        if constexpr (HasFields<T>)
+            return MakeError("holds " + found + ", not " + std::string(T::kTypeName));
+        else
+            return MakeError("holds " + found + ", not the list asked for");
     }
     nrbf_detail::Binder binder{*doc, 8 * (doc->valueCount + doc->objects.size()) + 1024, {}};
     T out{};

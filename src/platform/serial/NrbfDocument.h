@@ -103,12 +103,12 @@ struct ClassInfo {
 struct Object {
     enum class Kind : uint8_t { Class, String, Array };
     Kind kind = Kind::Class;
-    size_t classIndex = 0;        // Class: into Document::classes
-    std::vector<Value> values;    // Class: members in the class's order; Array: elements
-    std::string text;             // String
-    BinaryType elementType = BinaryType::Object;              // Array
-    PrimitiveType elementPrimitive = PrimitiveType::None;     // Array of primitives
-    std::string elementClassName;                             // Array of classes
+    size_t classIndex = 0;                        // Class: into Document::classes
+    std::vector<Value> values;                    // Class: members in the class's order; Array: elements
+    std::string text;                             // String
+    BinaryType elementType = BinaryType::Object;  // Array
+    PrimitiveType elementPrimitive = PrimitiveType::None;  // Array of primitives
+    std::string elementClassName;                          // Array of classes
 };
 
 struct Document {

@@ -51,7 +51,8 @@ public:
             if (type == static_cast<uint8_t>(RecordType::MessageEnd)) break;
             if (!TopLevelRecord(static_cast<RecordType>(type))) return Fail();
         }
-        if (!doc_.Find(doc_.rootId)) return MakeError("the root object " + std::to_string(doc_.rootId) + " is missing");
+        if (!doc_.Find(doc_.rootId))
+            return MakeError("the root object " + std::to_string(doc_.rootId) + " is missing");
         return std::move(doc_);
     }
 
@@ -79,7 +80,8 @@ private:
     bool I32(int32_t& v) {
         uint8_t b[4];
         if (!Raw(b, 4)) return false;
-        v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        v = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                 uint32_t(b[3]) << 24);
         return true;
     }
     bool UIntLE(uint64_t& v, size_t n) {
@@ -149,7 +151,11 @@ private:
                 // One UTF-8 encoded character.
                 uint8_t lead;
                 if (!U8(lead)) return false;
-                const size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 9;
+                const size_t extra = lead < 0x80         ? 0
+                                     : (lead >> 5) == 6  ? 1
+                                     : (lead >> 4) == 14 ? 2
+                                     : (lead >> 3) == 30 ? 3
+                                                         : 9;
                 if (extra == 9) return Bad("bad character");
                 uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
                 for (size_t i = 0; i < extra; ++i) {
@@ -180,7 +186,8 @@ private:
 
     bool Register(int32_t id, Object obj) {
         if (doc_.objects.size() >= limits_.maxObjects) return Bad("too many objects");
-        if (!doc_.objects.emplace(id, std::move(obj)).second) return Bad("object id " + std::to_string(id) + " used twice");
+        if (!doc_.objects.emplace(id, std::move(obj)).second)
+            return Bad("object id " + std::to_string(id) + " used twice");
         return true;
     }
 
@@ -317,7 +324,8 @@ private:
             int32_t metadataId;
             if (!I32(metadataId)) return false;
             auto it = classOfObject_.find(metadataId);
-            if (it == classOfObject_.end()) return Bad("unknown class metadata " + std::to_string(metadataId));
+            if (it == classOfObject_.end())
+                return Bad("unknown class metadata " + std::to_string(metadataId));
             classIndex = it->second;
         } else {
             if (doc_.classes.size() >= limits_.maxClasses) return Bad("too many classes");
@@ -342,11 +350,13 @@ private:
                     t = static_cast<BinaryType>(b);
                 }
                 for (int32_t i = 0; i < count; ++i)
-                    if (!TypeInfo(info.memberTypes[i], info.memberPrimitive[i], info.memberClassName[i])) return false;
+                    if (!TypeInfo(info.memberTypes[i], info.memberPrimitive[i], info.memberClassName[i]))
+                        return false;
             }
             if (type == RecordType::ClassWithMembersAndTypes || type == RecordType::ClassWithMembers) {
                 if (!I32(info.libraryId)) return false;
-                if (!doc_.libraries.count(info.libraryId)) return Bad("unknown library " + std::to_string(info.libraryId));
+                if (!doc_.libraries.count(info.libraryId))
+                    return Bad("unknown library " + std::to_string(info.libraryId));
             }
             classIndex = doc_.classes.size();
             doc_.classes.push_back(std::move(info));
@@ -394,7 +404,8 @@ private:
                 int32_t n;
                 if (!Count(n, "array length")) return false;
                 length = static_cast<uint64_t>(n);
-                obj.elementType = type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
+                obj.elementType =
+                    type == RecordType::ArraySingleString ? BinaryType::String : BinaryType::Object;
                 break;
             }
             default: {  // BinaryArray

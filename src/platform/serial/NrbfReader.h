@@ -11,10 +11,10 @@
 namespace platform {
 
 struct NrbfLimits {
-    int maxDepth = 64;                // records nested inside member values
-    size_t maxObjects = 1u << 20;     // objects with an id
-    size_t maxValues = 1u << 21;      // members and elements, nulls of a null run included
-    size_t maxMembers = 4096;         // members of one class
+    int maxDepth = 64;             // records nested inside member values
+    size_t maxObjects = 1u << 20;  // objects with an id
+    size_t maxValues = 1u << 21;   // members and elements, nulls of a null run included
+    size_t maxMembers = 4096;      // members of one class
     size_t maxClasses = 1u << 16;
 };
 
