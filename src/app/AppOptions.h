@@ -18,13 +18,11 @@ void ApplyAppOptions();
 
 // Sub-commands, one file each.
 void AddSoundCommand(CLI::App& app);
+void AddProfileCommand(CLI::App& app);
+void AddSongsCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
-
-// Sub-commands.
-void AddProfileCommand(CLI::App& app);
-void AddSongsCommand(CLI::App& app);
 
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);
