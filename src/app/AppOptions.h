@@ -19,5 +19,7 @@ void ApplyAppOptions();
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
+void AddCatalogueCommand(CLI::App& app);
+
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);

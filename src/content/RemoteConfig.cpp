@@ -15,7 +15,7 @@ std::string RemoteConfig::ContentServerUrl() {
 
 TabConfig RemoteConfig::DefaultTabConfig() {
     TabConfig config;
-    config.tabs.push_back({"hot", {49, 148, 31, 93, 14, 144, 26, 153, 16, 154, 17, 147, 22, 156,
+    config.tabs.push_back({"hot", {49, 148, 31, 93, 14, 144, 26, 153, 16,  154, 17,  147, 22,  156,
                                    43, 9,   27, 35, 40, 44,  46, 106, 141, 142, 112, 104, 105, 133}});
     return config;
 }

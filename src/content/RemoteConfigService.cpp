@@ -50,7 +50,8 @@ void RemoteConfigService::Init() {
         if (status == DependencyStatus::Available)
             StartFetch(*backend, alive);
         else
-            Log::Error(std::string("Could not resolve all Firebase dependencies: ") + platform::ToString(status));
+            Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                       platform::ToString(status));
     });
 }
 
@@ -113,7 +114,8 @@ void RemoteConfigService::OnFetchComplete(FetchOutcome outcome) {
 void RemoteConfigService::ApplyRemoteConfig() {
     // Each remote value is the JSON text of its member, pasted in as it is.
     std::string text = "{";
-    for (const std::string& key : backend_->Keys()) text += "\"" + key + "\":" + backend_->GetString(key) + ",";
+    for (const std::string& key : backend_->Keys())
+        text += "\"" + key + "\":" + backend_->GetString(key) + ",";
     text.pop_back();
     text += "}";
 

@@ -24,10 +24,14 @@ const RemoteConfig& CurrentConfig() {
 
 const char* SongCatalogue::ToString(Source source) {
     switch (source) {
-        case Source::Online: return "online";
-        case Source::Stored: return "stored";
-        case Source::BuiltIn: return "built-in";
-        case Source::None: break;
+        case Source::Online:
+            return "online";
+        case Source::Stored:
+            return "stored";
+        case Source::BuiltIn:
+            return "built-in";
+        case Source::None:
+            break;
     }
     return "none";
 }
@@ -43,7 +47,8 @@ std::string SongCatalogue::FileNameOfUrl(const std::string& url) {
     const size_t last = path.rfind('/');
     std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
     // The URL comes from the remote configuration: it names a file in the data directory, nothing else.
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("\\\0:", 3)) != name.npos)
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("\\\0:", 3)) != name.npos)
         return SONGLOCAL_KEY;
     return std::string(name);
 }
@@ -74,9 +79,8 @@ platform::Task SongCatalogue::GetRequest(std::string uri,
     request->Send();
     // The transport enforces the time-out too; this keeps a stuck transport from holding start-up.
     const float start = platform::Time::realtimeSinceStartup;
-    co_await platform::Until{[&] {
-        return request->isDone() || platform::Time::realtimeSinceStartup - start >= kRequestTimeout;
-    }};
+    co_await platform::Until{
+        [&] { return request->isDone() || platform::Time::realtimeSinceStartup - start >= kRequestTimeout; }};
     if (!request->isDone()) {
         request->Abort();
         Log::Error("Request timed out after 5 s: " + uri);
@@ -105,7 +109,8 @@ Status SongCatalogue::ReadOldLayout(std::string_view data, std::vector<SongDataM
         if (rows[r].empty()) continue;
         auto f = XReader::Split(rows[r], '\t');
         const std::string where = "song table row " + std::to_string(r + 1);
-        if (f.size() < 8) return MakeError(where + ": expected at least 8 fields, found " + std::to_string(f.size()));
+        if (f.size() < 8)
+            return MakeError(where + ": expected at least 8 fields, found " + std::to_string(f.size()));
         auto id = XReader::ParseInt(f[0]);
         auto typeValue = XReader::ParseInt(f[4]);
         if (!id) return MakeError(where + ": id is not an integer: " + std::string(f[0]));
@@ -202,7 +207,8 @@ const SongDataModel* SongCatalogue::GetSongModelWithId(int32_t id) const {
     return nullptr;
 }
 
-std::vector<SongDataModel> SongCatalogue::GetNotPlayedSongs(const std::function<bool(int32_t)>& hasPlayed) const {
+std::vector<SongDataModel> SongCatalogue::GetNotPlayedSongs(
+    const std::function<bool(int32_t)>& hasPlayed) const {
     if (!hasPlayed) return songs;
     std::vector<SongDataModel> list;
     for (const SongDataModel& song : songs)

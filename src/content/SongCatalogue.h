@@ -46,7 +46,8 @@ public:
     // Appends the songs of a table in the older fixed-column layout; on error nothing is appended.
     platform::Status OldWayParseSongs(std::string_view data);
     // One GET with a 5 s time-out; OnCompleted gets the body, or none after an error (logged).
-    static platform::Task GetRequest(std::string uri, std::function<void(std::optional<std::string>)> OnCompleted);
+    static platform::Task GetRequest(std::string uri,
+                                     std::function<void(std::optional<std::string>)> OnCompleted);
 
     std::vector<std::string> GetAllLocationSong() const;
     const std::vector<SongDataModel>* GetSongDataWithLocation(const std::string& location) const;

@@ -59,7 +59,8 @@ std::vector<std::string_view> XReader::Split(std::string_view s, char sep) {
 platform::Vec3 XReader::GetVector3(std::string_view text) {
     auto parts = Split(text, ',');
     if (parts.size() != 3) return {};
-    return {ParseFloat(parts[0]).value_or(0), ParseFloat(parts[1]).value_or(0), ParseFloat(parts[2]).value_or(0)};
+    return {ParseFloat(parts[0]).value_or(0), ParseFloat(parts[1]).value_or(0),
+            ParseFloat(parts[2]).value_or(0)};
 }
 
 bool XReader::HorizontalData::Next(Pair& out) {

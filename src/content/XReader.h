@@ -261,7 +261,8 @@ private:
         auto [p, ec] = std::from_chars(begin, end, v);
         if (ec != std::errc() || p != end || begin == end) return std::nullopt;
         if (v < static_cast<long long>(std::numeric_limits<U>::min()) ||
-            (v > 0 && static_cast<unsigned long long>(v) > static_cast<unsigned long long>(std::numeric_limits<U>::max())))
+            (v > 0 && static_cast<unsigned long long>(v) >
+                          static_cast<unsigned long long>(std::numeric_limits<U>::max())))
             return std::nullopt;
         return static_cast<E>(static_cast<U>(v));
     }

@@ -10,7 +10,8 @@ void GameServices::Awake() {
         return;
     }
     instance = this;
-    if (catalogue.songTxt.empty()) catalogue.songTxt = BuiltinAssets::LoadText(BuiltinAssets::SONG_TABLE).value_or("");
+    if (catalogue.songTxt.empty())
+        catalogue.songTxt = BuiltinAssets::LoadText(BuiltinAssets::SONG_TABLE).value_or("");
 }
 
 void GameServices::OnDestroy() {
@@ -27,4 +28,6 @@ void GameServices::ApplySongData(std::function<void()> Oncompleted) {
     catalogue.ApplySongData(*this, std::move(Oncompleted));
 }
 
-std::vector<SongDataModel> GameServices::GetNotPlayedSongs() const { return catalogue.GetNotPlayedSongs(hasPlayed); }
+std::vector<SongDataModel> GameServices::GetNotPlayedSongs() const {
+    return catalogue.GetNotPlayedSongs(hasPlayed);
+}

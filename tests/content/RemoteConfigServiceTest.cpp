@@ -1,10 +1,9 @@
-#include "content/RemoteConfigService.h"
-
 #include <gtest/gtest.h>
 
 #include "content/BuiltinAssets.h"
 #include "content/ConfigFiles.h"
 #include "content/MainThread.h"
+#include "content/RemoteConfigService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -50,7 +49,9 @@ struct ConfigStart {
         remote.CompleteFetch();
         engine.RunFrames(2);
     }
-    std::optional<std::string> Stored() { return ConfigFiles::LoadFile(RemoteConfigService::REMOTE_CONFIG_FILENAME, true); }
+    std::optional<std::string> Stored() {
+        return ConfigFiles::LoadFile(RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
+    }
 };
 
 std::string Json(const RemoteConfig& c) { return platform::ToJsonText(c); }
@@ -88,14 +89,15 @@ TEST(RemoteConfigService, FetchedValuesAreAppliedStoredInServiceOrderAndAnnounce
     EXPECT_EQ(Json(c), Json(expected));
     EXPECT_TRUE(start.service->initCompleted);
     EXPECT_EQ(start.announced, 1);
-    EXPECT_EQ(start.Stored(), std::optional<std::string>("{\"maxContinueCount\":3,\"activeTabs\":[\"hot\",\"piano\"]}"));
+    EXPECT_EQ(start.Stored(),
+              std::optional<std::string>("{\"maxContinueCount\":3,\"activeTabs\":[\"hot\",\"piano\"]}"));
 }
 
 TEST(RemoteConfigService, TextThatIsNotJsonChangesNothing) {
     const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
         {{"maxContinueCount", "3"}, {"songUrl", "http://other/songs.txt"}},  // unquoted text
-        {},                                                                    // no keys: "}"
-        {{"maxContinueCount", "\"three\""}},                                   // JSON, wrong type
+        {},                                                                  // no keys: "}"
+        {{"maxContinueCount", "\"three\""}},                                 // JSON, wrong type
     };
     for (const auto& values : cases) {
         ConfigStart start;
@@ -248,7 +250,8 @@ TEST(RestRemoteConfig, FailuresAndMissingSettings) {
     TempDataDir dir;
     platform::Engine engine;
     FakeHttp http(engine);
-    EXPECT_EQ(platform::RestRemoteConfig({}).CheckDependencies(), platform::DependencyStatus::UnavailableMissing);
+    EXPECT_EQ(platform::RestRemoteConfig({}).CheckDependencies(),
+              platform::DependencyStatus::UnavailableMissing);
     for (auto answer : {FakeHttp::Answer::Status(500), FakeHttp::Answer::Ok("not json"),
                         FakeHttp::Answer::Ok(R"({"state":"INSTANCE_STATE_UNSPECIFIED"})")}) {
         platform::RestRemoteConfig::Settings settings;

@@ -1,11 +1,10 @@
-#include "content/SongCatalogue.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
+#include "content/SongCatalogue.h"
 #include "content/StoredCatalogue.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -110,8 +109,16 @@ TEST(SongCatalogue, FailedDownloadFallsBackWithoutWriting) {
         std::vector<int32_t> ids;
     };
     const Case cases[] = {
-        {"http error, first start", FakeHttp::Answer::Status(404), false, SongCatalogue::Source::BuiltIn, {1, 2}},
-        {"network error, stored copy", FakeHttp::Answer::NetworkError("Could not connect"), true, SongCatalogue::Source::Stored, {9}},
+        {"http error, first start",
+         FakeHttp::Answer::Status(404),
+         false,
+         SongCatalogue::Source::BuiltIn,
+         {1, 2}},
+        {"network error, stored copy",
+         FakeHttp::Answer::NetworkError("Could not connect"),
+         true,
+         SongCatalogue::Source::Stored,
+         {9}},
         {"empty body, first start", FakeHttp::Answer::Ok(""), false, SongCatalogue::Source::BuiltIn, {1, 2}},
     };
     for (const Case& c : cases) {
@@ -164,7 +171,8 @@ TEST(SongCatalogue, OfflineStartUsesStoredCopyElseBuiltInTable) {
         start.Apply();
         EXPECT_EQ(start.completed, 1);  // at once, no request
         EXPECT_TRUE(start.http.started.empty());
-        EXPECT_TRUE(log.Contains(kStoredName + " can not be found: " + platform::Storage::PathOf(kStoredName)));
+        EXPECT_TRUE(
+            log.Contains(kStoredName + " can not be found: " + platform::Storage::PathOf(kStoredName)));
         EXPECT_EQ(start.catalogue().source(), SongCatalogue::Source::BuiltIn);
         EXPECT_EQ(Ids(start.catalogue().songs), (std::vector<int32_t>{1, 2}));
         EXPECT_EQ(start.catalogue().GetAllLocationSong(), (std::vector<std::string>{"piano", "guitar"}));
@@ -183,7 +191,8 @@ TEST(SongCatalogue, OfflineStartUsesStoredCopyElseBuiltInTable) {
 }
 
 TEST(SongCatalogue, EmptyOrDamagedStoredCopyCountsAsNone) {
-    for (const std::string& bytes : {std::string("[]"), std::string("[{\"id\":"), std::string("\x01\x02garbage")}) {
+    for (const std::string& bytes :
+         {std::string("[]"), std::string("[{\"id\":"), std::string("\x01\x02garbage")}) {
         CatalogueStart start;
         platform::Http::SetForcedOffline(true);
         ASSERT_TRUE(platform::File::WriteAtomic(platform::Storage::PathOf(kStoredName), bytes).ok());
@@ -238,9 +247,10 @@ TEST(SongCatalogue, TabConfigurationOrdersAndSkipsUnknownIds) {
     TempDataDir dir;
     SongCatalogue c;
     // No 49 in the table: the default "hot" tab starts with 148.
-    ASSERT_TRUE(c.ParseSongData(kStoredName,
-                                "id\tlocation\n31\thot,piano\n148\thot\n999\thot\n5\tpiano,guitar\n31\tduplicate\n")
-                    .ok());
+    ASSERT_TRUE(
+        c.ParseSongData(kStoredName,
+                        "id\tlocation\n31\thot,piano\n148\thot\n999\thot\n5\tpiano,guitar\n31\tduplicate\n")
+            .ok());
     EXPECT_EQ(Ids(c.GetSongDataWithLocation("hot")), (std::vector<int32_t>{148, 31}));
     EXPECT_EQ(c.GetAllLocationSong(), (std::vector<std::string>{"hot", "piano", "guitar", "duplicate"}));
     EXPECT_EQ(Ids(c.GetSongDataWithLocation("piano")), (std::vector<int32_t>{31, 5}));
@@ -271,7 +281,8 @@ TEST(SongCatalogue, OldLayout) {
     EXPECT_EQ(c.songs[1].tickPerTile, 96);
     EXPECT_EQ(c.songs[1].theme.get(), "night");
 
-    for (const char* bad : {"h\r\n1\tA\tB\tC\t0\thot\tm", "h\r\nx\tA\tB\tC\t0\thot\tm\ts", "h\r\n1\tA\tB\tC\t0\thot\tm\ts\tfast"}) {
+    for (const char* bad : {"h\r\n1\tA\tB\tC\t0\thot\tm", "h\r\nx\tA\tB\tC\t0\thot\tm\ts",
+                            "h\r\n1\tA\tB\tC\t0\thot\tm\ts\tfast"}) {
         SongCatalogue d;
         EXPECT_FALSE(d.OldWayParseSongs(bad).ok()) << bad;
         EXPECT_TRUE(d.songs.empty());

@@ -1,10 +1,9 @@
-#include "content/XReader.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "content/SongDataModel.h"
+#include "content/XReader.h"
 #include "platform/core/Log.h"
 
 using platform::LogCapture;
@@ -55,7 +54,8 @@ TEST(XReader, EmptyContentGivesNoListAndHeaderOnlyAnEmptyOne) {
 }
 
 TEST(XReader, ReadsSongRowsWithLfOrCrLfLineEnds) {
-    for (const char* text : {"id\tsongName\n7\tIntro", "id\tsongName\r\n7\tIntro\r\n", "id\tsongName\n7\tIntro\n"}) {
+    for (const char* text :
+         {"id\tsongName\n7\tIntro", "id\tsongName\r\n7\tIntro\r\n", "id\tsongName\n7\tIntro\n"}) {
         auto songs = Songs(text);
         ASSERT_EQ(songs.size(), 1u) << text;
         EXPECT_EQ(songs[0].id, 7);

@@ -71,8 +71,8 @@ void RestRemoteConfig::Poll() {
             return;
         }
         Json body = Json::object();
-        body["appInstanceId"] = settings_.appInstanceId.empty() ? Storage::DeviceUniqueIdentifier()
-                                                                : settings_.appInstanceId;
+        body["appInstanceId"] =
+            settings_.appInstanceId.empty() ? Storage::DeviceUniqueIdentifier() : settings_.appInstanceId;
         if (!settings_.appId.empty()) body["appId"] = settings_.appId;
         body["appVersion"] = TILES_VERSION;
         request_ = HttpRequest::PostBody(settings_.fetchUrl, body.dump(), "application/json");
@@ -107,8 +107,8 @@ void RestRemoteConfig::Poll() {
     } else if (entries != answer->end() && entries->is_object()) {
         fetched_.clear();
         for (auto it = entries->begin(); it != entries->end(); ++it)
-            fetched_.emplace_back(it.key(), it.value().is_string() ? it.value().get<std::string>()
-                                                                   : it.value().dump());
+            fetched_.emplace_back(it.key(),
+                                  it.value().is_string() ? it.value().get<std::string>() : it.value().dump());
         fresh_ = true;
     } else if (state != "UPDATE") {
         Log::Warning("Remote config fetch: unexpected state \"" + state + "\"");
