@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/Log.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
 
 namespace {
@@ -34,3 +36,27 @@ std::optional<std::string> BuiltinAssets::LoadText(const std::string& path) {
 }
 
 void BuiltinAssets::SetLoader(Loader loader) { CurrentLoader() = std::move(loader); }
+
+BuiltinAssets::Manifest BuiltinAssets::LoadManifest() {
+    Manifest manifest;
+    auto text = LoadText(MANIFEST);
+    if (!text) return manifest;
+    auto j = platform::ParseJsonText(*text);
+    if (!j || !j->is_object()) {
+        platform::Log::Warning(std::string("Built-in file list ") + MANIFEST + " is not a JSON object");
+        return manifest;
+    }
+    if (auto it = j->find("songTxt"); it != j->end() && it->is_string())
+        manifest.songTxt = it->get<std::string>();
+    if (auto it = j->find("remoteConfig"); it != j->end() && it->is_string())
+        manifest.remoteConfig = it->get<std::string>();
+    if (auto it = j->find("embedData"); it != j->end() && it->is_array()) {
+        for (const auto& e : *it) {
+            if (!e.is_object() || !e.contains("fileName") || !e.contains("path") ||
+                !e["fileName"].is_string() || !e["path"].is_string())
+                continue;
+            manifest.embedData.push_back({e["fileName"].get<std::string>(), e["path"].get<std::string>()});
+        }
+    }
+    return manifest;
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BuiltinAssets {
 public:
@@ -16,6 +17,21 @@ public:
     // $TILES_ASSETS_DIR, else "assets" next to the program, else the source tree's assets folder.
     static std::string AssetsDir();
 
-    static constexpr const char* SONG_TABLE = "tables/songs.txt";
-    static constexpr const char* REMOTE_CONFIG = "tables/remote_config.json";
+    // What the build lists in "embed.json": the built-in catalogue table, the built-in remote
+    // configuration and the files built in under their cache names. Paths are inside the assets.
+    struct EmbedFile {
+        std::string fileName;
+        std::string path;
+    };
+    struct Manifest {
+        std::string songTxt = SONG_TABLE;
+        std::string remoteConfig = REMOTE_CONFIG;
+        std::vector<EmbedFile> embedData;
+    };
+    // The manifest, or the default paths when there is none (a broken one is logged).
+    static Manifest LoadManifest();
+
+    static constexpr const char* MANIFEST = "embed.json";
+    static constexpr const char* SONG_TABLE = "content/data/Configs/songdata_global.txt";
+    static constexpr const char* REMOTE_CONFIG = "remote_config.json";
 };

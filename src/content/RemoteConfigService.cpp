@@ -74,7 +74,7 @@ void RemoteConfigService::ApplyLocalConfig() {
 }
 
 std::optional<RemoteConfig> RemoteConfigService::LoadResources() {
-    auto text = BuiltinAssets::LoadText(BuiltinAssets::REMOTE_CONFIG);
+    auto text = BuiltinAssets::LoadText(BuiltinAssets::LoadManifest().remoteConfig);
     if (!text || text->empty()) return std::nullopt;
     return Read(*text);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/BuiltinAssets.h"
 #include "content/RemoteConfigService.h"
 #include "content/StoredCatalogue.h"
 #include "content/XReader.h"
@@ -219,10 +220,23 @@ std::vector<SongDataModel> SongCatalogue::GetNotPlayedSongs(
 std::shared_ptr<const std::string> SongCatalogue::TryGetEmbedData(const std::string& fileName) {
     if (auto it = embedInfoMapper.find(fileName); it != embedInfoMapper.end()) return it->second.data;
     for (const EmbedInfo& info : embedData) {
-        if (info.fileName == fileName) {
-            embedInfoMapper[fileName] = info;
-            return info.data;
+        if (info.fileName != fileName) continue;
+        EmbedInfo found = info;
+        if (!found.data && !found.path.empty()) {
+            auto bytes = BuiltinAssets::LoadText(found.path);
+            if (!bytes) return nullptr;  // listed but missing: not remembered
+            found.data = std::make_shared<const std::string>(std::move(*bytes));
         }
+        embedInfoMapper[fileName] = found;
+        return found.data;
     }
     return nullptr;
+}
+
+void SongCatalogue::LoadBuiltins() {
+    const BuiltinAssets::Manifest manifest = BuiltinAssets::LoadManifest();
+    songTxt = BuiltinAssets::LoadText(manifest.songTxt).value_or("");
+    embedData.clear();
+    embedInfoMapper.clear();
+    for (const auto& file : manifest.embedData) embedData.push_back({file.fileName, nullptr, file.path});
 }

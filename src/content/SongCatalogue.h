@@ -17,10 +17,12 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Expected.h"
 
-// A file built into the game, under the name the cache would give it.
+// A file built into the game, under the name the cache would give it. `data` is read from the
+// assets at `path` on the first lookup when it was not given.
 struct EmbedInfo {
     std::string fileName;
     std::shared_ptr<const std::string> data;
+    std::string path;
 };
 
 class SongCatalogue {
@@ -55,6 +57,8 @@ public:
     // Songs the player has not played, in catalogue order; every song when there is no profile
     // (`hasPlayed` empty).
     std::vector<SongDataModel> GetNotPlayedSongs(const std::function<bool(int32_t id)>& hasPlayed) const;
+    // The built-in table and files the build lists.
+    void LoadBuiltins();
     // The built-in file of exactly that name, or null.
     std::shared_ptr<const std::string> TryGetEmbedData(const std::string& fileName);
 

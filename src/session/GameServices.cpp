@@ -10,8 +10,7 @@ void GameServices::Awake() {
         return;
     }
     instance = this;
-    if (catalogue.songTxt.empty())
-        catalogue.songTxt = BuiltinAssets::LoadText(BuiltinAssets::SONG_TABLE).value_or("");
+    catalogue.LoadBuiltins();
 }
 
 void GameServices::OnDestroy() {

@@ -29,8 +29,8 @@ TilesRun Tiles(const std::string& env, const std::string& args) {
 
 TEST(CmdCatalogue, OfflineJsonShowsTheBuiltInTableAndItsTabs) {
     TempDir data, assets;
-    ASSERT_TRUE(platform::File::CreateDirectories(assets / "tables").ok());
-    ASSERT_TRUE(platform::File::WriteAtomic(assets / "tables/songs.txt",
+    ASSERT_TRUE(platform::File::CreateDirectories(assets / "content/data/Configs").ok());
+    ASSERT_TRUE(platform::File::WriteAtomic(assets / "content/data/Configs/songdata_global.txt",
                                             "id\tsongName\tlocation\n148\tOde\thot,mp3\n2\tTwo\tpiano\n")
                     .ok());
     TilesRun r = Tiles("TILES_ASSETS_DIR=" + assets.path() + " TILES_REMOTE_CONFIG_URL=",
@@ -43,6 +43,19 @@ TEST(CmdCatalogue, OfflineJsonShowsTheBuiltInTableAndItsTabs) {
     EXPECT_EQ((*j)["songs"][0]["songName"], "Ode");
     EXPECT_EQ((*j)["songs"][0]["tickPerTile"], 48);
     EXPECT_EQ((*j)["locations"].dump(), R"({"hot":[148],"mp3":[148],"piano":[2]})");
+}
+
+TEST(CmdCatalogue, FirstStartOfflineUsesTheBuiltInCatalogueOfTheBuild) {
+    TempDir data;
+    TilesRun r = Tiles("TILES_ASSETS_DIR= TILES_REMOTE_CONFIG_URL=",
+                       "--data-dir " + data.path() + " catalogue --offline --json");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto j = platform::ParseJsonText(r.out);
+    ASSERT_TRUE(j.ok()) << r.out;
+    EXPECT_EQ((*j)["source"], "built-in");
+    ASSERT_FALSE((*j)["songs"].empty());
+    EXPECT_FALSE((*j)["songs"][0]["urlMidiFile"].get<std::string>().empty());
+    EXPECT_TRUE((*j)["locations"].contains("hot"));
 }
 
 TEST(CmdCatalogue, RejectsAUrlItCannotLoad) {

@@ -63,6 +63,7 @@ struct CatalogueStart {
         config->remoteConfig.songUrl = kUrl;
         services = node->AddComponent<GameServices>();
         services->catalogue.songTxt = builtin;
+        services->catalogue.embedData.clear();
     }
     void Apply() {
         services->ApplySongData([this] { ++completed; });
@@ -235,7 +236,7 @@ TEST(SongCatalogue, BuiltInFileOfTheCatalogueNameWinsOverTheTable) {
     platform::Http::SetForcedOffline(true);
     start.Build();
     start.catalogue().embedData.push_back(
-        {kStoredName, std::make_shared<const std::string>("id\tlocation\n77\thot\n")});
+        {kStoredName, std::make_shared<const std::string>("id\tlocation\n77\thot\n"), ""});
     start.Apply();
     EXPECT_EQ(Ids(start.catalogue().songs), std::vector<int32_t>{77});
     // The default tab lists no 77, so the configured "hot" tab is entered empty.
@@ -306,7 +307,7 @@ TEST(SongCatalogue, StoredCopyNameComesFromTheUrl) {
 TEST(SongCatalogue, EmbedLookupCachesHitsOnly) {
     SongCatalogue c;
     auto data = std::make_shared<const std::string>("x");
-    c.embedData.push_back({"a.mid", data});
+    c.embedData.push_back({"a.mid", data, ""});
     EXPECT_EQ(c.TryGetEmbedData("b.mid"), nullptr);
     EXPECT_TRUE(c.embedInfoMapper.empty());
     EXPECT_EQ(c.TryGetEmbedData("a.mid"), data);
