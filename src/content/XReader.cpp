@@ -1,6 +1,7 @@
 #include "content/XReader.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -36,9 +37,11 @@ std::optional<float> XReader::ParseFloat(std::string_view s) {
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    // strtof rather than from_chars: the browser build's library has no floating from_chars.
+    const std::string text(s);
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
