@@ -8,4 +8,5 @@ void RegisterCommands(CLI::App& app) {
     AddSoundCommand(app);
     AddProfileCommand(app);
     AddSongsCommand(app);
+    AddCatalogueCommand(app);
 }
