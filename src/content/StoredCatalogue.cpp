@@ -1,15 +1,14 @@
 #include "content/StoredCatalogue.h"
 
 #include "platform/core/Log.h"
-#include "platform/serial/Json.h"
-#include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
+#include "session/FileHelper.h"
 
+// The stored copy is the binary object form of List<SongDataModel>, written atomically.
 platform::Status StoredCatalogue::SaveObjectToLocal(const std::vector<SongDataModel>& songs,
                                                     const std::string& fileName) {
-    const std::string path = platform::Storage::PathOf(fileName);
-    if (auto s = platform::File::WriteAtomic(path, platform::ToJsonText(songs)); !s)
-        return platform::MakeError("Could not save " + path + ": " + s.error());
+    if (!FileHelper::SaveObjectToLocal(songs, fileName))
+        return platform::MakeError("Could not save " + platform::Storage::PathOf(fileName));
     return {};
 }
 
@@ -19,12 +18,7 @@ std::optional<std::vector<SongDataModel>> StoredCatalogue::LoadObjectFromLocal(c
         platform::Log::Error(fileName + " can not be found: " + path);
         return std::nullopt;
     }
-    auto bytes = platform::File::ReadAll(path);
-    if (!bytes) {
-        platform::Log::Warning("Stored catalogue " + path + " unreadable: " + bytes.error());
-        return std::nullopt;
-    }
-    auto songs = platform::FromJsonText<std::vector<SongDataModel>>(*bytes);
+    auto songs = FileHelper::ReadObject<std::vector<SongDataModel>>(path);
     if (!songs) {
         platform::Log::Warning("Stored catalogue " + path + " is damaged: " + songs.error());
         return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 // The parsed catalogue kept in the data directory as the fallback for starts without a download.
-// Same calls as the profile's file layer (SaveObjectToLocal / LoadObjectFromLocal), which takes this
-// over once it can hold a list of songs.
+// The binary object form through FileHelper; a damaged copy is logged and counts as none.
 #include <optional>
 #include <string>
 #include <vector>
