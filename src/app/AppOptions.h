@@ -9,6 +9,7 @@ class App;
 struct AppOptions {
     std::string dataDir;  // empty: TILES_DATA_DIR or the XDG data home
     bool headless = false;
+    bool offline = false;  // no network access (also TILES_OFFLINE=1)
 };
 
 AppOptions& GetAppOptions();
@@ -18,6 +19,8 @@ void ApplyAppOptions();
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
+
+void AddServeCommand(CLI::App& app);
 
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);
