@@ -109,6 +109,8 @@ Status ContentServer::Start(int port) {
     im.stopping = false;
     auto& server = im.server;
     server.set_keep_alive_max_count(100);
+    // Idle keep-alive connections hold a worker until this runs out, Stop() included.
+    server.set_keep_alive_timeout(1);
 
     server.Get("/_control/fault", [this](const httplib::Request& req, httplib::Response& res) {
         Fault f;
@@ -210,6 +212,8 @@ Status ContentServer::Start(int port) {
         port_ = port;
     }
     im.thread = std::thread([&server] { server.listen_after_bind(); });
+    // A stop() before the loop runs would be lost, so Start returns only once it runs.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Status::Ok();
 }
 

@@ -27,7 +27,7 @@ namespace platform {
 class ContentServer {
 public:
     struct Fault {
-        std::string path;         // applies to request paths starting with this; empty: every path
+        std::string path = "";    // applies to request paths starting with this; empty: every path
         int status = 0;           // answer with this status and a short text instead; 0: normal answer
         int delayMs = 0;          // wait this long before answering
         long truncateAfter = -1;  // announce the full length but close the connection after this many bytes
