@@ -204,3 +204,28 @@ TEST_F(CurlTransportTest, AudioAndImageRequestsDecodeThroughTheRegisteredDecoder
     EXPECT_EQ(image->texture(), nullptr);
     EXPECT_TRUE(log.Contains("no image decoder"));
 }
+
+TEST(CurlTransportTls, RefusesAServerWhoseCertificateIsNotTrusted) {
+    TempDir dir;
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                      (dir / "key.pem") + " -out " + (dir / "cert.pem") + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+    ContentServer server(dir.path());
+    server.UseTls(dir / "cert.pem", dir / "key.pem");
+    ASSERT_TRUE(server.Start().ok());
+    ASSERT_TRUE(File::WriteAtomic(dir / "a.txt", "secret").ok());
+
+    Engine engine;
+    CurlTransport::Install(engine);
+    auto r = HttpRequest::Get(server.Url("/a.txt"));
+    r->SetTimeout(10);
+    r->Send();
+    for (int i = 0; i < 5000 && !r->isDone(); ++i) {
+        engine.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
+    EXPECT_EQ(r->bytes(), "");
+}

@@ -15,8 +15,10 @@ namespace fs = std::filesystem;
 namespace platform {
 
 struct ContentServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    std::string certPath, keyPath;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     mutable std::mutex lock;
     std::condition_variable wake;
     bool stopping = false;
@@ -107,7 +109,12 @@ Status ContentServer::Start(int port) {
     if (running()) return MakeError("already running");
     Impl& im = *impl_;
     im.stopping = false;
-    auto& server = im.server;
+    if (im.certPath.empty())
+        im.server = std::make_unique<httplib::Server>();
+    else
+        im.server = std::make_unique<httplib::SSLServer>(im.certPath.c_str(), im.keyPath.c_str());
+    auto& server = *im.server;
+    if (!server.is_valid()) return MakeError("could not load the certificate or key");
     server.set_keep_alive_max_count(100);
     // Idle keep-alive connections hold a worker until this runs out, Stop() included.
     server.set_keep_alive_timeout(1);
@@ -211,9 +218,13 @@ Status ContentServer::Start(int port) {
             return MakeError("could not listen on 127.0.0.1:" + std::to_string(port));
         port_ = port;
     }
-    im.thread = std::thread([&server] { server.listen_after_bind(); });
+    im.listenEnded = false;
+    im.thread = std::thread([&im, &server] {
+        server.listen_after_bind();
+        im.listenEnded = true;
+    });
     // A stop() before the loop runs would be lost, so Start returns only once it runs.
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server.is_running() && !im.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Status::Ok();
 }
 
@@ -224,14 +235,22 @@ void ContentServer::Stop() {
         im.stopping = true;
     }
     im.wake.notify_all();
-    im.server.stop();
+    if (im.server) im.server->stop();
     if (im.thread.joinable()) im.thread.join();
 }
 
-bool ContentServer::running() const { return impl_->thread.joinable() && impl_->server.is_running(); }
+bool ContentServer::running() const {
+    return impl_->thread.joinable() && impl_->server && impl_->server->is_running();
+}
+
+void ContentServer::UseTls(std::string certPath, std::string keyPath) {
+    impl_->certPath = std::move(certPath);
+    impl_->keyPath = std::move(keyPath);
+}
 
 std::string ContentServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return (impl_->certPath.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(port_) +
+           path;
 }
 
 void ContentServer::AddFault(Fault fault) {

@@ -53,13 +53,15 @@ public:
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
+    // Serve HTTPS with this certificate and key (PEM files); call before Start.
+    void UseTls(std::string certPath, std::string keyPath);
     // Listens on 127.0.0.1:port (0 picks a free port) and serves on background threads.
     Status Start(int port = 0);
     void Stop();
     bool running() const;
     int port() const { return port_; }
     const std::string& root() const { return root_; }
-    // "http://127.0.0.1:PORT" followed by `path`.
+    // "http://127.0.0.1:PORT" (https with TLS) followed by `path`.
     std::string Url(const std::string& path = "") const;
 
     void AddFault(Fault fault);
