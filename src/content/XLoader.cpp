@@ -199,8 +199,8 @@ std::optional<std::string> XLoader::LoadAndCacheEmbedFile(const std::string& fil
     }
     const Item* item = TryGetEmbedData(fileName);
     if (!item || !item->data) return std::nullopt;
-    SaveFile(item->data->bytes, fileName);
-    return item->data->bytes;
+    SaveFile(item->data->text, fileName);
+    return item->data->text;
 }
 
 const XLoader::Item* XLoader::TryGetEmbedData(const std::string& fileName) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TextAsset.h"
+#include "platform/render/Resources.h"
 
 class XLoader : public platform::Component {
 public:

@@ -191,8 +191,8 @@ TEST_F(XLoaderTest, BuiltInFileIsCopiedIntoTheCacheWithoutARequest) {
 
     auto out = Load(server.Url("/data/Configs/songdata_global.txt"));
     EXPECT_EQ(out.source, "cache");
-    EXPECT_EQ(out.text, asset->bytes);
-    EXPECT_EQ(*File::ReadAll(data / "songdata_global.txt"), asset->bytes);
+    EXPECT_EQ(out.text, asset->text);
+    EXPECT_EQ(*File::ReadAll(data / "songdata_global.txt"), asset->text);
     EXPECT_EQ(loader->itemsMapper.count("songdata_global.txt"), 1u);
     EXPECT_EQ(server.RequestCount(), 0u);
 

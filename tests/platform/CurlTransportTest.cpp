@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavCodec.h"
 #include "platform/core/Log.h"
-#include "platform/net/ContentDecoders.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Sprite.h"
 #include "support/NetHarness.h"
 
 using namespace platform;
@@ -171,38 +174,48 @@ TEST_F(CurlTransportTest, AbortEndsARunningRequestAtOnce) {
     EXPECT_EQ(transport.activeCount(), 0u);
 }
 
-TEST_F(CurlTransportTest, AudioAndImageRequestsDecodeThroughTheRegisteredDecoders) {
-    std::string url = Serve("/songs/a.mp3", "ID3 fake");
-    auto clipRequest = HttpRequest::GetAudioClip(url, AudioType::Mpeg);
+namespace {
+// Any bytes starting with "IMG" decode to a 3x2 image.
+struct FakeImageCodec : ImageCodec {
+    Expected<Bitmap> Decode(std::string_view bytes) override {
+        if (bytes.substr(0, 3) != "IMG") return MakeError("not an image");
+        return Bitmap(3, 2);
+    }
+    Status SavePng(const Bitmap&, const std::string&) override { return Status::Ok(); }
+};
+}  // namespace
+
+TEST_F(CurlTransportTest, AudioAndImageRequestsDecodeTheirBodyOnFirstUse) {
+    std::vector<float> pcm(2 * 4410, 0.25f);
+    std::string wav = WavCodec::Encode(pcm.data(), 4410, 2, 44100);
+    auto clipRequest = HttpRequest::GetAudioClip(Serve("/songs/a.wav", wav), AudioType::Wav);
     clipRequest->Send();
     ASSERT_TRUE(RunUntil([&] { return clipRequest->isDone(); }));
+    auto clip = clipRequest->audioClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->samples(), 4410);
+    EXPECT_EQ(clipRequest->audioClip(), clip);   // decoded once
+    EXPECT_EQ(clipRequest->texture(), nullptr);  // not an image request
 
     LogCapture log;
-    EXPECT_EQ(clipRequest->audioClip(), nullptr);  // nothing registered for MPEG yet
-    EXPECT_TRUE(log.Contains("no decoder for MPEG audio"));
+    auto junk = HttpRequest::GetAudioClip(Serve("/songs/junk.mp3", "not audio"), AudioType::Mpeg);
+    junk->Send();
+    ASSERT_TRUE(RunUntil([&] { return junk->isDone(); }));
+    EXPECT_EQ(junk->audioClip(), nullptr);
+    EXPECT_TRUE(log.Contains("not decoded"));
 
-    int calls = 0;
-    auto again = HttpRequest::GetAudioClip(url, AudioType::Mpeg);
-    ContentDecoders::SetAudioDecoder(AudioType::Mpeg, [&](std::string_view bytes, const std::string& name) {
-        ++calls;
-        EXPECT_EQ(bytes, "ID3 fake");
-        EXPECT_EQ(name, url);
-        return Expected<std::shared_ptr<AudioClip>>(MakeError("not an MP3 stream"));
-    });
-    again->Send();
-    ASSERT_TRUE(RunUntil([&] { return again->isDone(); }));
-    EXPECT_EQ(again->audioClip(), nullptr);
-    EXPECT_EQ(again->audioClip(), nullptr);
-    EXPECT_EQ(calls, 1);  // decoded once, on first use
-    EXPECT_TRUE(log.Contains("not an MP3 stream"));
-    ContentDecoders::SetAudioDecoder(AudioType::Mpeg, nullptr);
-
-    auto image = HttpRequest::GetTexture(Serve("/img/a.png", "PNG"));
+    ImageCodec* previous = ImageCodec::Current();
+    FakeImageCodec codec;
+    ImageCodec::SetCurrent(&codec);
+    auto image = HttpRequest::GetTexture(Serve("/img/a.png", "IMG..."));
     image->Send();
     ASSERT_TRUE(RunUntil([&] { return image->isDone(); }));
+    auto sprite = image->texture();
+    ImageCodec::SetCurrent(previous);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->bitmap.width, 3);
     EXPECT_EQ(image->content(), HttpRequest::Content::Texture);
-    EXPECT_EQ(image->texture(), nullptr);
-    EXPECT_TRUE(log.Contains("no image decoder"));
 }
 
 TEST(CurlTransportTls, RefusesAServerWhoseCertificateIsNotTrusted) {

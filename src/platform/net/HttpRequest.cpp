@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
-#include "platform/net/ContentDecoders.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Sprite.h"
 
 namespace platform {
 namespace {
@@ -51,7 +53,7 @@ std::shared_ptr<AudioClip> HttpRequest::audioClip() const {
     if (!done_ || networkError_ || httpError_) return nullptr;
     if (!decoded_ && content_ == Content::AudioClip) {
         decoded_ = true;
-        auto clip = ContentDecoders::DecodeAudio(audioType_, body_, url_);
+        auto clip = AudioDecoders::DecodeBytes(body_, url_);
         if (clip)
             clip_ = std::move(*clip);
         else
@@ -60,15 +62,16 @@ std::shared_ptr<AudioClip> HttpRequest::audioClip() const {
     return clip_;
 }
 
-std::shared_ptr<Texture> HttpRequest::texture() const {
+std::shared_ptr<Sprite> HttpRequest::texture() const {
     if (!done_ || networkError_ || httpError_) return nullptr;
     if (!decoded_ && content_ == Content::Texture) {
         decoded_ = true;
-        auto tex = ContentDecoders::DecodeTexture(body_, url_);
-        if (tex)
-            texture_ = std::move(*tex);
+        ImageCodec* codec = ImageCodec::Current();
+        auto bitmap = codec ? codec->Decode(body_) : Expected<Bitmap>(MakeError("no image decoder"));
+        if (bitmap)
+            texture_ = Sprite::FromBitmap(std::move(*bitmap), url_);
         else
-            Log::Warning("Texture from " + url_ + " not decoded: " + tex.error());
+            Log::Warning("Texture from " + url_ + " not decoded: " + bitmap.error());
     }
     return texture_;
 }

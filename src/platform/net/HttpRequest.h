@@ -15,7 +15,7 @@ namespace platform {
 
 class HttpRequest;
 class AudioClip;  // platform/audio
-class Texture;    // platform/render
+class Sprite;     // platform/render
 
 // The encoding an audio-clip request expects (the decoder is picked by it).
 enum class AudioType { Unknown, Wav, Mpeg, OggVorbis };
@@ -68,10 +68,11 @@ public:
     const std::string& bytes() const { return body_; }  // the downloaded body
     const std::string& text() const { return body_; }
     size_t downloadedBytes() const { return body_.size(); }
-    // The body decoded through the registered decoders (ContentDecoders), on first call; null while
-    // not done, after an error, or when the body does not decode (the reason is logged).
+    // The body decoded on first call (audio by AudioDecoders, which go by the bytes; images by the
+    // installed ImageCodec, as a sprite over the whole image); null while not done, after an error,
+    // for another kind of request, or when the body does not decode (the reason is logged).
     std::shared_ptr<AudioClip> audioClip() const;
-    std::shared_ptr<Texture> texture() const;
+    std::shared_ptr<Sprite> texture() const;
 
     // For transports: report progress and the end of the request.
     void TransportAppend(const char* data, size_t n) { body_.append(data, n); }
@@ -98,7 +99,7 @@ private:
     std::string body_;
     mutable bool decoded_ = false;
     mutable std::shared_ptr<AudioClip> clip_;
-    mutable std::shared_ptr<Texture> texture_;
+    mutable std::shared_ptr<Sprite> texture_;
 };
 
 // The transport used by Send(); the desktop host installs curl, tests may install a fake.
