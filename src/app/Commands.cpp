@@ -9,4 +9,5 @@ void RegisterCommands(CLI::App& app) {
     AddProfileCommand(app);
     AddSongsCommand(app);
     AddCatalogueCommand(app);
+    AddServeCommand(app);
 }
