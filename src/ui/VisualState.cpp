@@ -6,6 +6,10 @@
 #include "platform/core/Time.h"
 #include "ui/VisualStateHelper.h"
 
+namespace {
+constexpr float kArrivalTolerance = 1e-5f;
+}  // namespace
+
 void VisualState::SetState(int index) {
     if (haveTween() && isTweening) return;
     if (nStates() == 0) return;
@@ -101,10 +105,13 @@ void VisualState::ShowWeights(float progress, bool isComplete, bool structsFirst
 void VisualState::TransitionFrame() {
     if (destroyed()) return;
     const float time = transitionData.time_;
-    const float t = time > 0 ? std::clamp(countTime / time, 0.0f, 1.0f) : 1.0f;
+    // Judged before this frame's time is added, so the arriving frame shows the curve's end. The
+    // tolerance lets a fixed-step clock arrive on the frame one would count (0.5 s at 60 fps: frame
+    // 31) despite float sums.
+    const bool done = sign <= 0 ? countTime <= kArrivalTolerance : countTime >= time - kArrivalTolerance;
+    float t = time > 0 ? std::clamp(countTime / time, 0.0f, 1.0f) : 1.0f;
+    if (done) t = sign <= 0 ? 0.0f : 1.0f;
     const float p = transitionData.curve.Evaluate(t);
-    // Judged before this frame's time is added: the arriving frame shows curve(1).
-    const bool done = sign <= 0 ? countTime <= 0 : countTime >= time;
     UpdateStateWeights(transitionData.nStateAmount, nStates(), oldState, targetState, p);
     ShowWeights(p, done, true);
     countTime += platform::Time::deltaTime * static_cast<float>(sign);
