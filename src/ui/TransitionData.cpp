@@ -29,6 +29,12 @@ void UpdateStateWeights(std::vector<AmountData>& weights, int stateCount, int fr
     for (size_t i = 0; i < n; ++i)
         if (!weights[i].wasIgnore && static_cast<int>(i) != to) ++others;
     if (others == 0) return;
+    if (others == 1) {
+        // The usual A-to-B change: set outright so the weights still sum to exactly 1 at the end.
+        for (size_t i = 0; i < n; ++i)
+            if (!weights[i].wasIgnore && static_cast<int>(i) != to) weights[i].amount = 1 - progress;
+        return;
+    }
     const float share = change / static_cast<float>(others);
     for (size_t i = 0; i < n; ++i)
         if (!weights[i].wasIgnore && static_cast<int>(i) != to) weights[i].amount -= share;

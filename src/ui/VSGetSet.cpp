@@ -60,12 +60,16 @@ std::unique_ptr<VSGetSet> VSGetSet::CreateFor(PropertyTarget target, std::string
 
     EnsureEngineProperties();
     const PropertyTable& table = PropertyTable::Instance();
-    if (auto p = table.Find(target, name, PropertyKind::Property))
-        return std::make_unique<VSGetSet_Property>(target, p);
+    // Read-only properties cannot take a state's value: they do not match at all.
+    auto find = [&](std::string_view n, PropertyKind kind) {
+        platform::BoundProperty p = table.Find(target, n, kind);
+        return p.writable() ? p : platform::BoundProperty{};
+    };
+    if (auto p = find(name, PropertyKind::Property)) return std::make_unique<VSGetSet_Property>(target, p);
     if (std::string_view renamed = VSRenamedProperty(name); !renamed.empty())
-        if (auto p = table.FindAny(target, renamed)) return std::make_unique<VSGetSet_Property>(target, p);
-    if (auto p = table.Find(target, name, PropertyKind::Field))
-        return std::make_unique<VSGetSet_Field>(target, p);
+        if (auto p = find(renamed, PropertyKind::Property); p || (p = find(renamed, PropertyKind::Field)))
+            return std::make_unique<VSGetSet_Property>(target, p);
+    if (auto p = find(name, PropertyKind::Field)) return std::make_unique<VSGetSet_Field>(target, p);
     if (name.size() > 2 && name.substr(0, 2) == "m_") {
         // Stored member "m_Sprite" is the property "sprite".
         char first = name[2];
@@ -75,7 +79,7 @@ std::unique_ptr<VSGetSet> VSGetSet::CreateFor(PropertyTarget target, std::string
         if (n < sizeof buf) {
             buf[0] = first;
             name.substr(3).copy(buf + 1, n - 1);
-            if (auto p = table.Find(target, std::string_view(buf, n), PropertyKind::Property))
+            if (auto p = find(std::string_view(buf, n), PropertyKind::Property))
                 return std::make_unique<VSGetSet_Property>(target, p);
         }
     }

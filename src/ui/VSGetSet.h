@@ -21,7 +21,8 @@ public:
 
     // The accessor for `name` on `target`, trying in order: the special names "m_IsActive" and
     // "m_Color.rgba"; a property of that name; the property the rename table gives; a field of that
-    // name; for "m_Xyz", the property "xyz". Null when nothing matches or target or name is missing.
+    // name; for "m_Xyz", the property "xyz". Read-only properties do not match. Null when nothing
+    // matches or target or name is missing.
     static std::unique_ptr<VSGetSet> CreateFor(platform::PropertyTarget target, std::string_view name);
 };
 
