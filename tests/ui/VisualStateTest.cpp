@@ -542,3 +542,34 @@ TEST_F(VisualStateTest, ScrubbingNeedsTwoStates) {
     vs->SetState2(0.5f);
     EXPECT_TRUE(events.empty());
 }
+
+TEST(StateWeightsTest, TargetTakesProgressAndTheOthersShareTheChange) {
+    std::vector<AmountData> w;
+    UpdateStateWeights(w, 4, 1, 3, 0.25f);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[1].amount, 0.75f);
+    EXPECT_EQ(w[3].amount, 0.25f);
+    EXPECT_TRUE(w[0].wasIgnore);
+    EXPECT_TRUE(w[2].wasIgnore);
+    EXPECT_FALSE(w[1].wasIgnore);
+    UpdateStateWeights(w, 4, 1, 3, 1.0f);
+    EXPECT_EQ(w[1].amount, 0.0f);  // exactly: no drift from many small steps
+    EXPECT_EQ(w[3].amount, 1.0f);
+
+    // Three taking part (as a scrub can leave them): the change is split evenly.
+    w = {{0.5f, false}, {0.5f, false}, {0, false}};
+    UpdateStateWeights(w, 3, 0, 2, 0.6f);
+    EXPECT_FLOAT_EQ(w[0].amount, 0.2f);
+    EXPECT_FLOAT_EQ(w[1].amount, 0.2f);
+    EXPECT_FLOAT_EQ(w[2].amount, 0.6f);
+
+    // Coming from the default index (no state), the target simply fades in.
+    w.clear();
+    UpdateStateWeights(w, 3, 3, 0, 0.5f);
+    EXPECT_EQ(w[0].amount, 0.5f);
+    EXPECT_EQ(w[1].amount, 0.0f);
+
+    w.clear();
+    UpdateStateWeights(w, 3, 1, 1, 0.0f);
+    EXPECT_EQ(w[1].amount, 1.0f);
+}
