@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
+#include "platform/render/RenderProperties.h"
 
 using platform::PropertyKind;
 using platform::PropertyTable;
@@ -48,10 +49,7 @@ std::string_view VSRenamedProperty(std::string_view storedName) {
     return {};
 }
 
-void EnsureEngineProperties() {
-    // The drawable components (sprites, images, texts, groups) register their properties here once
-    // the render module provides them.
-}
+void EnsureEngineProperties() { platform::RegisterRenderProperties(); }
 
 std::unique_ptr<VSGetSet> VSGetSet::CreateFor(PropertyTarget target, std::string_view name) {
     if (!target || name.empty()) return nullptr;
