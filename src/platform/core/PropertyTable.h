@@ -206,6 +206,8 @@ public:
                     if constexpr (Traits::type == PropertyType::Text) {
                         // Unchanged text is not copied again (writes happen every frame of a blend).
                         if (std::string_view(std::invoke(get, std::as_const(t))) == v.AsText()) return;
+                    } else {
+                        (void)get;
                     }
                     std::invoke(set, t, Traits::From(v));
                 };
