@@ -35,6 +35,7 @@ struct Swatch : Component {
     std::shared_ptr<Pic> sprite;
     float sizeByProperty = 0;
     float sizeField = 0;
+    int64_t mask = 0;
 
 private:
     Color color_ = Color::white();
@@ -55,7 +56,8 @@ void RegisterSwatch() {
         .Property("sprite", &Swatch::sprite)
         .Property("size", &Swatch::sizeByProperty)
         .Field("size", &Swatch::sizeField)
-        .Field("weightField", &Swatch::sizeField);
+        .Field("weightField", &Swatch::sizeField)
+        .Field("m_value", &Swatch::mask);
 }
 
 struct Follower : Component, IVisualStateListener {
@@ -354,6 +356,7 @@ TEST_F(VisualStateTest, BindingsFollowTheNamingRules) {
     Bind("weightField", {"5", "6"});              // a field when there is no property
     Bind("m_Count", {"3", "4"});                  // "m_Count" is the property "count"
     Bind("m_IsActive", {"1", "0"}, "", other);    // the object's own flag
+    Bind("m_Bits", {"0", "9007199254740993"});    // a 64-bit mask, renamed, every bit kept
     VSValue ref;
     ref.property = "m_Sprite";
     ref.target = swatch;
@@ -367,6 +370,7 @@ TEST_F(VisualStateTest, BindingsFollowTheNamingRules) {
     EXPECT_EQ(swatch->count, 4);
     EXPECT_FALSE(other->activeSelf());
     EXPECT_EQ(swatch->sprite, pic);
+    EXPECT_EQ(swatch->mask, 9007199254740993LL);
     vs->SetState(0);
     EXPECT_TRUE(other->activeSelf());
     EXPECT_EQ(swatch->sprite, nullptr);  // an empty reference writes "none"
