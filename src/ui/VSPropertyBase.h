@@ -12,6 +12,8 @@
 #include "ui/TransitionData.h"
 #include "ui/VSGetSet.h"
 
+// Ignore: skipped (also what an unresolvable binding becomes). Lock only guards values while
+// authoring; at run time it works like Normal.
 enum class VSPropertyType : int { Normal = 0, Ignore = 1, Lock = 2 };
 
 enum class OverrideType : int { None = 0, Override = 1, OverrideWithDelayTime = 2 };
