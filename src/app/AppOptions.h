@@ -16,6 +16,9 @@ AppOptions& GetAppOptions();
 // Applies the global options (data directory, ...) before a sub-command does its work.
 void ApplyAppOptions();
 
+// Sub-commands, one file each.
+void AddSoundCommand(CLI::App& app);
+
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
