@@ -22,5 +22,8 @@ void AddSoundCommand(CLI::App& app);
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
+// Options of the no-sub-command run (frame count, screenshot, window size).
+void AddRunGameOptions(CLI::App& app);
+
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);
