@@ -18,6 +18,9 @@ void ApplyAppOptions();
 
 // Sub-commands, one file each.
 void AddSoundCommand(CLI::App& app);
+void AddProfileCommand(CLI::App& app);
+void AddSongsCommand(CLI::App& app);
+void AddCatalogueCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);

@@ -2,6 +2,7 @@
 // One catalogue song. Member names are the catalogue table's column names and the JSON keys.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/serial/Fields.h"
@@ -19,6 +20,8 @@ public:
     platform::Text urlSongFile;
     int32_t tickPerTile = 48;
     platform::Text theme;
+
+    static constexpr std::string_view kTypeName = "SongDataModel";
 
     TILES_FIELDS(SongDataModel, id, songName, author, typeData, typeValue, location, urlMidiFile, urlSongFile,
                  tickPerTile, theme)

@@ -16,6 +16,14 @@ std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, std::map<std::st
     return r;
 }
 
+std::shared_ptr<HttpRequest> HttpRequest::PostBody(std::string url, std::string body,
+                                                   std::string contentType) {
+    auto r = std::shared_ptr<HttpRequest>(new HttpRequest(Method::Post, std::move(url)));
+    r->requestBody_ = std::move(body);
+    r->headers_["Content-Type"] = std::move(contentType);
+    return r;
+}
+
 void HttpRequest::Send() {
     if (sent_) return;
     sent_ = true;

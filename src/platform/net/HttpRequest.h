@@ -30,6 +30,8 @@ public:
     static std::shared_ptr<HttpRequest> Get(std::string url);
     // Form fields sent as application/x-www-form-urlencoded.
     static std::shared_ptr<HttpRequest> Post(std::string url, std::map<std::string, std::string> form);
+    // A POST whose body is given whole (JSON for REST services); sets the Content-Type header.
+    static std::shared_ptr<HttpRequest> PostBody(std::string url, std::string body, std::string contentType);
 
     // Seconds for the whole request; 0 means none.
     void SetTimeout(float seconds) { timeout_ = seconds; }
@@ -43,6 +45,8 @@ public:
     Method method() const { return method_; }
     const std::map<std::string, std::string>& form() const { return form_; }
     const std::map<std::string, std::string>& headers() const { return headers_; }
+    // The body of a PostBody request; empty otherwise (transports then send the form fields).
+    const std::string& requestBody() const { return requestBody_; }
     float timeout() const { return timeout_; }
 
     bool isDone() const { return done_; }
@@ -67,6 +71,7 @@ private:
     std::string url_;
     std::map<std::string, std::string> form_;
     std::map<std::string, std::string> headers_;
+    std::string requestBody_;
     float timeout_ = 0;
     bool sent_ = false;
     bool done_ = false;

@@ -37,6 +37,11 @@ public:
         v_ = std::move(value);
         return *this;
     }
+    template <class U = T>
+    requires std::is_same_v<U, std::string> Nullable& operator=(const char* s) {
+        v_ = std::string(s);
+        return *this;
+    }
     bool operator==(const Nullable&) const = default;
 
 private:

@@ -1,0 +1,50 @@
+#pragma once
+// Keeps the current remote configuration: at creation the stored copy (or the built-in one, or the
+// defaults), then the values of one fetch from the remote configuration service, applied, stored for
+// the next start and announced with OnFetchCompleted.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "content/RemoteConfig.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/services/RemoteConfigBackend.h"
+
+class RemoteConfigService : public platform::Component {
+public:
+    static constexpr const char* REMOTE_CONFIG_FILENAME = "remote_config.txt";
+
+    static inline platform::Event<const RemoteConfig&> OnFetchCompleted;
+    static inline RemoteConfigService* Instance = nullptr;
+
+    // A built-in JSON copy set up with the scene; preferred over the built-in resource.
+    std::optional<std::string> localConfig;
+    bool initCompleted = false;
+    RemoteConfig remoteConfig;
+
+    // The back end defaults to RemoteConfigBackend::Current() when none is given.
+    explicit RemoteConfigService(platform::RemoteConfigBackend* backend = nullptr) : backend_(backend) {}
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void Init();
+    void ApplyLocalConfig();
+    static std::optional<RemoteConfig> LoadResources();
+    void FetchConfig();
+    void OnFetchComplete(platform::FetchOutcome outcome);
+    void ApplyRemoteConfig();
+
+    // Reads the JSON form, starting from the defaults; none for text that is not a configuration.
+    static std::optional<RemoteConfig> Read(const std::string& text);
+
+private:
+    static void StartFetch(platform::RemoteConfigBackend& backend, std::weak_ptr<RemoteConfigService*> alive);
+
+    platform::RemoteConfigBackend* backend_;
+    bool idle_ = false;  // a second instance does nothing
+    // Completions from other threads check this before touching the service.
+    std::shared_ptr<RemoteConfigService*> alive_ = std::make_shared<RemoteConfigService*>(this);
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The long-lived session service. Its catalogue half (the songs, their tabs and the built-in files)
+// lives in `catalogue`; the session half (runs, rewards, the profile events) sits beside it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/SongCatalogue.h"
+#include "platform/core/Component.h"
+
+class GameServices : public platform::Component {
+public:
+    static inline GameServices* instance = nullptr;
+    static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
+
+    SongCatalogue catalogue;
+    bool isInitialized = false;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Start-up: loads the catalogue, then finishes the session's own start-up.
+    void Init();
+
+    // Catalogue half.
+    void ApplySongData(std::function<void()> Oncompleted);
+    const std::vector<SongDataModel>& songs() const { return catalogue.songs; }
+    std::vector<std::string> GetAllLocationSong() const { return catalogue.GetAllLocationSong(); }
+    const std::vector<SongDataModel>* GetSongDataWithLocation(const std::string& location) const {
+        return catalogue.GetSongDataWithLocation(location);
+    }
+    const SongDataModel* GetSongModelWithId(int32_t id) const { return catalogue.GetSongModelWithId(id); }
+    std::vector<SongDataModel> GetNotPlayedSongs() const;
+    std::shared_ptr<const std::string> TryGetEmbedData(const std::string& fileName) {
+        return catalogue.TryGetEmbedData(fileName);
+    }
+
+    // Who answers "has the live profile played this song"; empty while there is no profile.
+    std::function<bool(int32_t id)> hasPlayed;
+
+private:
+    bool idle_ = false;
+};
