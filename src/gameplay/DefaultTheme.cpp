@@ -114,7 +114,10 @@ Node* BuildStartTile(Node* parent) {
 
 Node* BuildWrongTile(Node* parent) {
     Node* n = Node::Create("TileWrong", parent);
-    Tile<TileWrong>(n, Body(n, "art/tile_wrong", kWrong, kTileOrder - 1), &BuildWrongTile);
+    SpriteRenderer* body = Body(n, "art/tile_wrong", kWrong, kTileOrder - 1);
+    // A mark, not a target: a touch on it must not count as a tap on the row it was charged to.
+    body->raycastTarget = false;
+    Tile<TileWrong>(n, body, &BuildWrongTile);
     return n;
 }
 
