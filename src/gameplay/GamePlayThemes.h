@@ -1,0 +1,21 @@
+#pragma once
+// A loaded theme: the tile templates the pool copies, and the theme's reaction to stars.
+#include <vector>
+
+#include "gameplay/TileData.h"
+#include "platform/core/Component.h"
+
+class GamePlayThemes : public platform::Component {
+public:
+    std::vector<TileData*> tileDatas;  // templates: inactive tiles inside the theme
+
+    // The first template that is a T (or derives from it), or null.
+    template <class T>
+    T* GetTileData() const {
+        for (TileData* t : tileDatas)
+            if (auto* found = dynamic_cast<T*>(t)) return found;
+        return nullptr;
+    }
+
+    virtual void OnStarChange(int star) { (void)star; }
+};

@@ -1,0 +1,34 @@
+// Fitting four lanes to the camera, and the lane of a background touch.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "gameplay/AlignCamera.h"
+
+TEST(AlignCamera, FitsFourEqualLanesToTheView) {
+    struct Case {
+        float x, y, aspect, size;
+    };
+    for (const Case c : {Case{0, 0, 0.5625f, 9.6f}, Case{3, 20, 0.5f, 5}, Case{-1, -4, 0.75f, 10}}) {
+        const AlignCamera::Fit f = AlignCamera::Compute(c.x, c.y, c.aspect, c.size);
+        const float half = c.aspect * c.size;
+        EXPECT_FLOAT_EQ(f.left, c.x - half);
+        EXPECT_FLOAT_EQ(f.right, c.x + half);
+        EXPECT_FLOAT_EQ(f.top, c.y + c.size);
+        EXPECT_FLOAT_EQ(f.bottom, c.y - c.size);
+        EXPECT_FLOAT_EQ(f.linePadding, half * 0.5f);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(f.lines[k], f.left + f.linePadding * (k + 1), 1e-5);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(f.lanes[k], f.left + f.linePadding * (k + 0.5f), 1e-5);
+    }
+}
+
+TEST(AlignCamera, TouchOnASeparatorBelongsToTheLaneOnItsLeft) {
+    const std::array<float, 3> lines{-2.7f, 0.0f, 2.7f};
+    struct Case {
+        float x;
+        int32_t lane;
+    };
+    const Case cases[] = {{-5.0f, 0}, {-2.7f, 0}, {-2.69f, 1}, {0.0f, 1},
+                          {0.01f, 2}, {2.7f, 2},  {2.71f, 3},  {9.0f, 3}};
+    for (const Case& c : cases) EXPECT_EQ(AlignCamera::LaneOf(c.x, lines), c.lane) << "x " << c.x;
+}
