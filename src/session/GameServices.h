@@ -9,6 +9,7 @@
 
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
+#include "session/SessionGameData.h"
 
 class GameServices : public platform::Component {
 public:
@@ -16,6 +17,7 @@ public:
     static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
 
     SongCatalogue catalogue;
+    SessionGameData sessionData;  // the run being played; reused for every run
     bool isInitialized = false;
 
     void Awake() override;
