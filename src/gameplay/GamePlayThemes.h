@@ -18,4 +18,8 @@ public:
     }
 
     virtual void OnStarChange(int star) { (void)star; }
+
+    // Star changes reach a theme only while it is active.
+    void OnEnable() override;
+    void OnDisable() override;
 };

@@ -1,12 +1,21 @@
 #include "gameplay/ThemeSetting.h"
 
 #include "gameplay/GamePlayThemes.h"
+#include "gameplay/ThemeLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
+#include "session/SessionGameData.h"
 
 void ThemeSetting::OnInitTheme() {
-    LoadTheme(songTheme.empty() ? std::string_view(defaultThemeName) : songTheme);
+    // The shipped themes are registered on first use, unless a screen registered its own.
+    if (themesPath == "Themes" && !platform::Templates::Has(themesPath + "/" + defaultThemeName))
+        ThemeLibrary::RegisterShipped();
+    // The session's song decides; without a session (the play screen on its own) whoever started
+    // the song may have named one.
+    const SessionGameData* session = SessionGameData::Current();
+    const std::string wanted = session ? session->SongTheme() : songTheme;
+    LoadTheme(wanted.empty() ? std::string_view(defaultThemeName) : std::string_view(wanted));
 }
 
 void ThemeSetting::LoadTheme(std::string_view themeName) {

@@ -13,7 +13,8 @@ public:
     std::string themesPath = "Themes";
     std::string defaultThemeName = "normal";
     GamePlayThemes* currentTheme = nullptr;
-    // The theme the running song asks for; empty: the default. Set by whoever starts the song.
+    // The theme to load while no session service runs (the play screen on its own); empty: the
+    // default. With a session, its song's theme decides.
     std::string songTheme;
 
     void OnInitTheme();
