@@ -1,0 +1,117 @@
+#include "gameplay/MidiToNotes.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/core/Log.h"
+
+namespace {
+
+constexpr uint32_t kDefaultMicrosPerQuarter = 500000;
+constexpr int kDefaultDenominator = 2;
+constexpr float kDefaultBpm = 120.0f;
+
+struct OpenNote {
+    uint64_t tick;
+    uint8_t velocity;
+};
+
+// Float to int32 the way a cast would, but saturating where the cast would be undefined.
+int32_t TruncateToInt32(float v) {
+    if (!(v < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
+    if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+// Notes live in blocks shared by all the notes of a track: one allocation per block instead of one
+// per note. Each NotePtr still keeps its note alive on its own (it shares ownership of the block).
+class NoteArena {
+public:
+    NotePtr Make() {
+        if (!block_ || used_ == kBlockSize) {
+            block_ = std::make_shared<std::array<NoteData, kBlockSize>>();
+            used_ = 0;
+        }
+        return NotePtr(block_, &(*block_)[used_++]);
+    }
+
+private:
+    static constexpr size_t kBlockSize = 256;
+    std::shared_ptr<std::array<NoteData, kBlockSize>> block_;
+    size_t used_ = 0;
+};
+
+}  // namespace
+
+std::vector<NotePtr> MidiToNotes::Evt2NoteTime(std::span<const platform::MidiEvent> events,
+                                               float tickDuration, size_t* unmatchedNoteOffs) {
+    std::array<std::vector<OpenNote>, 128> open;
+    std::vector<NotePtr> notes;
+    NoteArena arena;
+    size_t unmatched = 0;
+    for (const platform::MidiEvent& e : events) {
+        if (e.kind == platform::MidiEventKind::NoteOn) {
+            open[e.data1 & 0x7F].push_back({e.tick, e.data2});
+        } else if (e.kind == platform::MidiEventKind::NoteOff) {
+            auto& stack = open[e.data1 & 0x7F];
+            if (stack.empty()) {
+                ++unmatched;
+                continue;
+            }
+            const OpenNote on = stack.back();
+            stack.pop_back();
+            const float ticks = static_cast<float>(e.tick - on.tick);
+            NotePtr note = arena.Make();
+            note->duration = ticks > 0.0f ? ticks * tickDuration : 0.0f;
+            note->totalTick = TruncateToInt32(ticks);
+            note->pitch = e.data1;
+            note->volume = static_cast<float>(on.velocity) / 116.0f;
+            note->timeAppear = static_cast<float>(static_cast<double>(on.tick)) * tickDuration;
+            notes.push_back(std::move(note));
+        }
+    }
+    if (unmatchedNoteOffs) *unmatchedNoteOffs = unmatched;
+    return notes;
+}
+
+platform::Expected<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes) {
+    auto parsed = platform::MidiFile::Parse(bytes);
+    if (!parsed) return platform::MakeError(parsed.error());
+    const platform::MidiFile& file = *parsed;
+
+    uint32_t mpqn = kDefaultMicrosPerQuarter;
+    int denominator = kDefaultDenominator;
+    float bpm = kDefaultBpm;
+    if (file.firstTimeSignature) denominator = file.firstTimeSignature->denominatorExponent;
+    if (file.firstTempo) {
+        mpqn = *file.firstTempo;
+        bpm = 60000000.0f / static_cast<float>(mpqn) * std::ldexp(1.0f, denominator) * 0.25f;
+    }
+    // bpm grows with 2^denominator; no real time signature comes near this limit.
+    if (!(bpm < 2147483520.0f))
+        return platform::MakeError("time signature denominator 2^" + std::to_string(denominator) +
+                                   " gives a tempo out of range");
+
+    MidiData data;
+    data.bpm = static_cast<int32_t>(std::nearbyint(bpm));
+    data.denominator = denominator;
+    data.deltaTicksPerQuarterNote = file.ticksPerQuarterNote;
+    data.tickDuration =
+        (static_cast<float>(mpqn) / 1000000.0f) / static_cast<float>(file.ticksPerQuarterNote);
+    data.tracks.reserve(file.tracks.size());
+    for (size_t i = 0; i < file.tracks.size(); ++i) {
+        const platform::MidiTrack& track = file.tracks[i];
+        TrackData t;
+        t.trackName = track.name;
+        size_t unmatched = 0;
+        t.notes = Evt2NoteTime(track.events, data.tickDuration, &unmatched);
+        if (unmatched > 0)
+            platform::Log::Warning("MIDI track " + std::to_string(i + 1) + " \"" + track.name +
+                                   "\": skipped " + std::to_string(unmatched) +
+                                   " Note Off event(s) with no open note");
+        data.AddTrack(std::move(t));
+    }
+    return data;
+}
