@@ -1,0 +1,16 @@
+#include "platform/core/Time.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RealClock::RealClock() : start_(SteadySeconds()) {}
+double RealClock::Now() { return SteadySeconds() - start_; }
+
+}  // namespace platform
