@@ -19,5 +19,8 @@ void ApplyAppOptions();
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
+// `tiles chart FILE.mid`: the chart of a song's MIDI file.
+void AddChartCommand(CLI::App& app);
+
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);
