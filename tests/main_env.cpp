@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
-// Keeps test output readable: log lines go to captures, only errors are printed.
+// Keeps test output readable (log lines go to captures, only errors are printed) and keeps every
+// test process out of the user's real data directory.
 namespace {
-struct QuietLog : testing::Environment {
-    void SetUp() override { platform::Log::SetPrintLevel(platform::LogLevel::Error); }
+struct TestEnvironment : testing::Environment {
+    std::unique_ptr<TempDataDir> dataDir;
+    void SetUp() override {
+        platform::Log::SetPrintLevel(platform::LogLevel::Error);
+        dataDir = std::make_unique<TempDataDir>();
+    }
+    void TearDown() override { dataDir.reset(); }
 };
-const auto* const kQuietLog = testing::AddGlobalTestEnvironment(new QuietLog);
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new TestEnvironment);
 }  // namespace

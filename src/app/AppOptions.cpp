@@ -1,8 +1,12 @@
 #include "app/AppOptions.h"
 
+#include "platform/storage/Storage.h"
+
 AppOptions& GetAppOptions() {
     static AppOptions options;
     return options;
 }
 
-void ApplyAppOptions() {}
+void ApplyAppOptions() {
+    if (!GetAppOptions().dataDir.empty()) platform::Storage::SetDataDir(GetAppOptions().dataDir);
+}

@@ -34,8 +34,8 @@ TEST(Event, HandlersChangedWhileRaisingTakeEffectSafely) {
     std::vector<char> calls;
     e.Add(&a, [&] {
         calls.push_back('a');
-        e.Remove(&a);  // removing itself while running
-        e.Remove(&b);  // a later handler is skipped in this raise
+        e.Remove(&a);                              // removing itself while running
+        e.Remove(&b);                              // a later handler is skipped in this raise
         e.Add(&c, [&] { calls.push_back('c'); });  // waits for the next raise
     });
     e.Add(&b, [&] { calls.push_back('b'); });

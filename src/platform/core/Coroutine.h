@@ -76,8 +76,8 @@ struct Routine {
     Task::Handle root;
     coro::coroutine_handle<> resumeAt;  // innermost suspended task
     WaitKind wait = WaitKind::None;
-    long waitFrame = 0;                 // frame in which the wait began
-    double seconds = 0;                 // remaining time for the timed waits
+    long waitFrame = 0;  // frame in which the wait began
+    double seconds = 0;  // remaining time for the timed waits
     std::function<bool()> until;
     bool finished = false;
     bool stopped = false;

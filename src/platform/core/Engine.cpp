@@ -127,7 +127,8 @@ void Engine::SetApplicationPaused(bool paused) {
 }
 
 void Engine::QueueDestroy(Node* n) {
-    if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end()) destroyNodes_.push_back(n);
+    if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end())
+        destroyNodes_.push_back(n);
 }
 
 void Engine::QueueDestroy(Component* c) {
@@ -279,7 +280,9 @@ void Engine::RunRoutines(bool endOfFrame) {
             resume = r.wait == WaitKind::EndOfFrame;
         } else if (r.waitFrame < Time::frameCount) {
             switch (r.wait) {
-                case WaitKind::NextFrame: resume = true; break;
+                case WaitKind::NextFrame:
+                    resume = true;
+                    break;
                 case WaitKind::Seconds:
                     r.seconds -= Time::deltaTime;
                     resume = r.seconds <= kWaitEpsilon;
@@ -288,8 +291,11 @@ void Engine::RunRoutines(bool endOfFrame) {
                     r.seconds -= Time::unscaledDeltaTime;
                     resume = r.seconds <= kWaitEpsilon;
                     break;
-                case WaitKind::Until: resume = !r.until || r.until(); break;
-                default: break;
+                case WaitKind::Until:
+                    resume = !r.until || r.until();
+                    break;
+                default:
+                    break;
             }
         }
         if (resume) ResumeRoutine(r);

@@ -53,7 +53,9 @@ inline Color Lerp(Color a, Color b, float t) {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // x, y: lower-left corner
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -45,7 +45,8 @@ Vec3 Node::InverseTransformPoint(Vec3 p) const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Node* n = *it;
         p = Rotate(p - n->localPosition, -n->localRotation);
-        p = {n->localScale.x != 0 ? p.x / n->localScale.x : 0, n->localScale.y != 0 ? p.y / n->localScale.y : 0,
+        p = {n->localScale.x != 0 ? p.x / n->localScale.x : 0,
+             n->localScale.y != 0 ? p.y / n->localScale.y : 0,
              n->localScale.z != 0 ? p.z / n->localScale.z : 0};
     }
     return p;
@@ -53,7 +54,9 @@ Vec3 Node::InverseTransformPoint(Vec3 p) const {
 
 Vec3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-void Node::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Node::SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
 
 Vec3 Node::lossyScale() const {
     Vec3 s = localScale;

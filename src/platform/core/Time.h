@@ -4,13 +4,13 @@
 namespace platform {
 
 struct Time {
-    static inline float deltaTime = 0;            // scaled by timeScale
+    static inline float deltaTime = 0;  // scaled by timeScale
     static inline float unscaledDeltaTime = 0;
-    static inline float smoothDeltaTime = 0;      // scaled, smoothed over recent frames
+    static inline float smoothDeltaTime = 0;  // scaled, smoothed over recent frames
     static inline float timeScale = 1;
-    static inline float time = 0;                 // scaled seconds since start
+    static inline float time = 0;  // scaled seconds since start
     static inline float unscaledTime = 0;
-    static inline float realtimeSinceStartup = 0; // the clock's time; simulated under a fixed step
+    static inline float realtimeSinceStartup = 0;  // the clock's time; simulated under a fixed step
     static inline long frameCount = 0;
     static inline float maximumDeltaTime = 1.0f / 3.0f;  // a long stall counts as at most this
 };

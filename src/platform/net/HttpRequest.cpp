@@ -1,0 +1,55 @@
+#include "platform/net/HttpRequest.h"
+
+namespace platform {
+namespace {
+HttpTransport* g_transport = nullptr;
+bool g_forcedOffline = false;
+}  // namespace
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
+    return std::shared_ptr<HttpRequest>(new HttpRequest(Method::Get, std::move(url)));
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, std::map<std::string, std::string> form) {
+    auto r = std::shared_ptr<HttpRequest>(new HttpRequest(Method::Post, std::move(url)));
+    r->form_ = std::move(form);
+    return r;
+}
+
+void HttpRequest::Send() {
+    if (sent_) return;
+    sent_ = true;
+    if (!g_transport) {
+        TransportFinish(0, "No transport for web requests");
+        return;
+    }
+    g_transport->Start(shared_from_this());
+}
+
+void HttpRequest::Abort() {
+    if (done_) return;
+    if (sent_ && g_transport) g_transport->Abort(*this);
+    if (!done_) TransportFinish(0, "Request aborted");
+}
+
+void HttpRequest::TransportFinish(long responseCode, std::string networkError) {
+    if (done_) return;
+    done_ = true;
+    responseCode_ = responseCode;
+    if (!networkError.empty()) {
+        networkError_ = true;
+        error_ = std::move(networkError);
+    } else if (responseCode >= 400) {
+        httpError_ = true;
+        error_ = "HTTP/1.1 " + std::to_string(responseCode);
+    } else {
+        progress_ = 1;
+    }
+}
+
+void Http::SetTransport(HttpTransport* transport) { g_transport = transport; }
+HttpTransport* Http::transport() { return g_transport; }
+bool Http::IsInternetReachable() { return !g_forcedOffline; }
+void Http::SetForcedOffline(bool offline) { g_forcedOffline = offline; }
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+// Web requests advanced once per frame by the engine (no thread per request). Make one with Get or
+// Post, Send it, then poll isDone() from a coroutine (`co_await platform::Done(*request)`) or a
+// per-frame update. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
+// fetch() in the browser later, and fakes in tests.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace platform {
+
+class HttpRequest;
+
+// Moves requests forward; the engine calls Poll() once per frame.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual void Start(const std::shared_ptr<HttpRequest>& request) = 0;
+    virtual void Abort(HttpRequest& request) = 0;
+    virtual void Poll() = 0;
+};
+
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+public:
+    enum class Method { Get, Post };
+
+    static std::shared_ptr<HttpRequest> Get(std::string url);
+    // Form fields sent as application/x-www-form-urlencoded.
+    static std::shared_ptr<HttpRequest> Post(std::string url, std::map<std::string, std::string> form);
+
+    // Seconds for the whole request; 0 means none.
+    void SetTimeout(float seconds) { timeout_ = seconds; }
+    void SetHeader(const std::string& name, const std::string& value) { headers_[name] = value; }
+    // Starts the request through the current transport. Sending twice does nothing.
+    void Send();
+    // Stops a running request; it ends with a network error "Request aborted".
+    void Abort();
+
+    const std::string& url() const { return url_; }
+    Method method() const { return method_; }
+    const std::map<std::string, std::string>& form() const { return form_; }
+    const std::map<std::string, std::string>& headers() const { return headers_; }
+    float timeout() const { return timeout_; }
+
+    bool isDone() const { return done_; }
+    float downloadProgress() const { return progress_; }  // 0..1; -1 while the size is unknown
+    bool isNetworkError() const { return networkError_; }
+    bool isHttpError() const { return httpError_; }
+    long responseCode() const { return responseCode_; }
+    const std::string& error() const { return error_; }
+    const std::string& bytes() const { return body_; }  // the downloaded body
+    const std::string& text() const { return body_; }
+    size_t downloadedBytes() const { return body_.size(); }
+
+    // For transports: report progress and the end of the request.
+    void TransportAppend(const char* data, size_t n) { body_.append(data, n); }
+    void TransportProgress(float progress) { progress_ = progress; }
+    void TransportFinish(long responseCode, std::string networkError);
+
+private:
+    HttpRequest(Method m, std::string url) : method_(m), url_(std::move(url)) {}
+
+    Method method_;
+    std::string url_;
+    std::map<std::string, std::string> form_;
+    std::map<std::string, std::string> headers_;
+    float timeout_ = 0;
+    bool sent_ = false;
+    bool done_ = false;
+    float progress_ = 0;
+    bool networkError_ = false;
+    bool httpError_ = false;
+    long responseCode_ = 0;
+    std::string error_;
+    std::string body_;
+};
+
+// The transport used by Send(); the desktop host installs curl, tests may install a fake.
+// Without one, Send() fails the request at once with a network error.
+class Http {
+public:
+    static void SetTransport(HttpTransport* transport);
+    static HttpTransport* transport();
+
+    // Internet reachability as the platform sees it; SetForcedOffline makes it report "offline"
+    // (tests, and players who want to stay offline).
+    static bool IsInternetReachable();
+    static void SetForcedOffline(bool offline);
+};
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial/Json.h"
+
+using namespace platform;
+
+namespace {
+
+struct Tab {
+    std::string name;
+    std::vector<int32_t> songIds;
+    TILES_FIELDS(Tab, name, songIds)
+};
+
+struct Config {
+    std::string songUrl = "http://example.invalid/data/Configs/songdata_global.txt";
+    std::vector<std::string> activeTabs{"hot", "mp3", "piano"};
+    float bonusDiamondPercent = 0.05f;
+    int32_t maxContinueCount = 5;
+    int64_t big = 0;
+    bool flag = false;
+    std::optional<std::string> note;
+    std::vector<Tab> tabs;
+    TILES_FIELDS(Config, songUrl, activeTabs, bonusDiamondPercent, maxContinueCount, big, flag, note, tabs)
+};
+
+}  // namespace
+
+TEST(Json, WritesKeysInDeclarationOrderWithShortFloats) {
+    Config c;
+    c.tabs.push_back({"hot", {49, 148}});
+    EXPECT_EQ(
+        ToJsonText(c),
+        R"({"songUrl":"http://example.invalid/data/Configs/songdata_global.txt","activeTabs":["hot","mp3","piano"],)"
+        R"("bonusDiamondPercent":0.05,"maxContinueCount":5,"big":0,"flag":false,"note":null,)"
+        R"("tabs":[{"name":"hot","songIds":[49,148]}]})");
+}
+
+TEST(Json, ReadingKeepsDefaultsIgnoresUnknownKeysAndReplacesListsWhole) {
+    auto c = FromJsonText<Config>(
+        R"({"activeTabs":["piano"],"unknown":{"x":1},"big":9007199254740993,"note":"hi"})");
+    ASSERT_TRUE(c) << c.error();
+    EXPECT_EQ(c->activeTabs, std::vector<std::string>{"piano"});
+    EXPECT_EQ(c->maxContinueCount, 5);
+    EXPECT_EQ(c->big, 9007199254740993LL);  // exact, never through a double
+    EXPECT_EQ(c->note, "hi");
+    EXPECT_EQ(c->bonusDiamondPercent, 0.05f);
+}
+
+TEST(Json, BadDocumentsAreErrorsWithTheirPlace) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{not json", "not valid JSON"},
+        {"[1,2]", "$: expected an object"},
+        {R"({"maxContinueCount":"5"})", "$.maxContinueCount: expected a number"},
+        {R"({"maxContinueCount":5.5})", "$.maxContinueCount: expected a whole number"},
+        {R"({"maxContinueCount":4294967296})", "$.maxContinueCount: expected a number in range"},
+        {R"({"tabs":[{"name":"a","songIds":[1,"x"]}]})", "$.tabs[0].songIds[1]: expected a number"},
+        {R"({"flag":1})", "$.flag: expected true or false"},
+    };
+    for (const auto& c : cases) {
+        auto r = FromJsonText<Config>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error(), c.reason) << c.text;
+    }
+}
+
+TEST(Json, WholeNumbersWrittenAsFloatsStillReadIntoIntegers) {
+    auto c = FromJsonText<Config>(R"({"maxContinueCount":3.0})");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->maxContinueCount, 3);
+}
+
+TEST(FloatText, ShortestTextRoundTrips) {
+    for (float f : {0.1f, 1.0f / 3.0f, 0.05f, 2.4f, 123456.79f, 1e-7f, -0.0f, 16777217.0f}) {
+        const std::string t = FloatToText(f);
+        EXPECT_EQ(std::strtof(t.c_str(), nullptr), f) << t;
+    }
+    EXPECT_EQ(FloatToText(0.1f), "0.1");
+    EXPECT_EQ(FloatToText(2.0f), "2");
+}
+
+TEST(Json, AbsentTextsAndListsWriteTheirEmptyFormAndNullReadsAsAbsent) {
+    struct Rec {
+        Text name;
+        List<int32_t> ids;
+        TILES_FIELDS(Rec, name, ids)
+    };
+    Rec r;
+    EXPECT_TRUE(r.name.isNull());
+    EXPECT_EQ(ToJsonText(r), R"({"name":"","ids":[]})");
+    auto back = FromJsonText<Rec>(R"({"name":null,"ids":[1,2]})", Rec{"x", {}});
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->name.isNull());
+    EXPECT_EQ(back->ids.get(), (std::vector<int32_t>{1, 2}));
+}
