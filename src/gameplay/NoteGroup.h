@@ -1,6 +1,6 @@
 #pragma once
 // One row of the chart: the note that places its tile and the notes sounded when it is tapped.
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "gameplay/NoteData.h"
@@ -8,11 +8,12 @@
 struct NoteGroup {
     float timeAppearGroup = 0.0f;  // earliest timeAppear of the row's notes; 0 in recording mode
     NotePtr mainNote;              // its timeAppear places the tile, its totalTick gives the length
-    std::optional<std::vector<NotePtr>> notes;  // absent in recording mode; empty for a silent row
+    // Absent (null) in recording mode; empty for a silent row. Held by pointer to keep rows small.
+    std::unique_ptr<std::vector<NotePtr>> notes;
 
     NoteGroup() = default;
     explicit NoteGroup(bool createNotes) {
-        if (createNotes) notes.emplace();
+        if (createNotes) notes = std::make_unique<std::vector<NotePtr>>();
     }
 
     void AddMainNote(NotePtr note) { mainNote = std::move(note); }

@@ -1,7 +1,9 @@
 #include "gameplay/SongChart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -19,9 +21,42 @@ int32_t RoundToInt32(float v) {
     return static_cast<int32_t>(r);
 }
 
-void SortByTimeAppear(std::vector<NotePtr>& notes) {
-    std::sort(notes.begin(), notes.end(),
-              [](const NotePtr& a, const NotePtr& b) { return a->timeAppear < b->timeAppear; });
+// Orders floats like their values: positives keep their bits above the sign, negatives are mirrored.
+uint32_t SortKey(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// The order of the notes by start time. Songs hold up to a few hundred thousand notes, so this is a
+// radix sort on the start times' bits (four passes of 8 bits) rather than a comparison sort chasing
+// note pointers. Notes with equal start times keep their order.
+std::vector<uint32_t> SortOrder(const std::vector<NotePtr>& notes) {
+    struct Item {
+        uint32_t key;
+        uint32_t index;
+    };
+    const size_t n = notes.size();
+    std::vector<Item> items(n), scratch(n);
+    for (size_t i = 0; i < n; ++i) items[i] = {SortKey(notes[i]->timeAppear), uint32_t(i)};
+    constexpr int kBits = 8;
+    constexpr uint32_t kMask = (1u << kBits) - 1;
+    for (int shift = 0; n > 1 && shift < 32; shift += kBits) {
+        std::array<uint32_t, (1u << kBits) + 1> count{};
+        for (const Item& it : items) ++count[((it.key >> shift) & kMask) + 1];
+        if (count[1 + ((items[0].key >> shift) & kMask)] == n) continue;  // all share these bits
+        for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (const Item& it : items) scratch[count[(it.key >> shift) & kMask]++] = it;
+        items.swap(scratch);
+    }
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = items[i].index;
+    return order;
+}
+
+bool IsSortedByTimeAppear(const std::vector<NotePtr>& notes) {
+    return std::is_sorted(notes.begin(), notes.end(),
+                          [](const NotePtr& a, const NotePtr& b) { return a->timeAppear < b->timeAppear; });
 }
 
 }  // namespace
@@ -47,19 +82,19 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
     next.isMidiSound = isMidiSoundValue;
 
     std::vector<NotePtr> notes = midi.CombieTrack();
-    SortByTimeAppear(notes);
+    const std::vector<uint32_t> order = SortOrder(notes);
 
     next.tickPerTile = tickPerTileValue;
     platform::Log::Debug("division : " + std::to_string(next.deltaTicksPerQuarterNote));
     platform::Log::Debug("tickPerTile : " + std::to_string(next.tickPerTile));
 
     if (next.isMidiSound) {
-        next.GroupMidiNotes(std::move(notes));
+        next.GroupSorted(notes, order);
     } else {
         next.list_group_notes.reserve(notes.size());
-        for (NotePtr& note : notes) {
+        for (uint32_t k : order) {
             NoteGroup row(false);
-            row.AddMainNote(std::move(note));
+            row.AddMainNote(std::move(notes[k]));
             next.list_group_notes.push_back(std::move(row));
         }
     }
@@ -68,48 +103,61 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
 }
 
 void SongChart::GroupMidiNotes(std::vector<NotePtr> notes) {
-    if (!std::is_sorted(notes.begin(), notes.end(),
-                        [](const NotePtr& a, const NotePtr& b) { return a->timeAppear < b->timeAppear; }))
-        SortByTimeAppear(notes);
+    std::vector<uint32_t> order;
+    if (IsSortedByTimeAppear(notes)) {
+        order.resize(notes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    } else {
+        order = SortOrder(notes);
+    }
+    GroupSorted(notes, order);
+}
+
+void SongChart::GroupSorted(std::vector<NotePtr>& notes, const std::vector<uint32_t>& order) {
     const float time2BreakNote = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
+    auto at = [&](size_t k) -> NotePtr& { return notes[order[k]]; };
 
     // Sorted, the notes within reach of a row's first note are the ones that directly follow it.
-    std::vector<NoteGroup> rows;
-    size_t i = 0;
-    while (i < notes.size()) {
-        const float t = notes[i]->timeAppear;
-        NoteGroup row(true);
+    struct Span {
+        size_t begin, end;
+        float time;  // earliest start among the row's notes
+    };
+    std::vector<Span> spans;
+    for (size_t i = 0; i < order.size();) {
+        const float t = at(i)->timeAppear;
         size_t j = i;
-        while (j < notes.size() && notes[j]->IsSameTimeAppear(t, time2BreakNote)) ++j;
-        row.notes->assign(notes.begin() + i, notes.begin() + j);
         float earliest = t;
-        for (const NotePtr& n : *row.notes) earliest = std::min(earliest, n->timeAppear);
-        row.AddMainNote(NoteData::GetNoteNormal(tickPerTile, tickDuration));
-        row.mainNote->timeAppear = earliest;
-        row.timeAppearGroup = earliest;
-        rows.push_back(std::move(row));
+        while (j < order.size() && at(j)->IsSameTimeAppear(t, time2BreakNote))
+            earliest = std::min(earliest, at(j++)->timeAppear);
+        spans.push_back({i, j, earliest});
         i = j;
     }
 
-    // Each row's tile reaches up to the next row; the last keeps its one tile length.
-    for (size_t r = 0; r + 1 < rows.size(); ++r) {
-        NoteData& main = *rows[r].mainNote;
-        main.duration = rows[r + 1].mainNote->timeAppear - main.timeAppear;
-        main.totalTick = RoundToInt32(main.duration / tickDuration);
-    }
-
-    // A row holding a note of at most half a tile gets a silent partner beside it (a dual row). The
-    // last row never does.
+    // Each row's tile reaches up to the next row; the last keeps its one tile length. A row holding a
+    // note of at most half a tile gets a silent partner beside it (a dual row); the last row never does.
     const int32_t shortLimit = tickPerTile / 2;
     list_group_notes.clear();
-    list_group_notes.reserve(rows.size() * 2);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const bool last = r + 1 == rows.size();
-        const bool hasShortNote = std::any_of(rows[r].notes->begin(), rows[r].notes->end(),
-                                              [&](const NotePtr& n) { return n->totalTick <= shortLimit; });
-        NotePtr main = rows[r].mainNote;
-        list_group_notes.push_back(std::move(rows[r]));
-        if (!last && hasShortNote) list_group_notes.push_back(NoteGroup::CloneSilence(main));
+    list_group_notes.reserve(spans.size() * 2);
+    for (size_t r = 0; r < spans.size(); ++r) {
+        const bool last = r + 1 == spans.size();
+        NoteGroup row(true);
+        row.notes->reserve(spans[r].end - spans[r].begin);
+        bool hasShortNote = false;
+        for (size_t k = spans[r].begin; k < spans[r].end; ++k) {
+            hasShortNote = hasShortNote || at(k)->totalTick <= shortLimit;
+            row.notes->push_back(std::move(at(k)));
+        }
+        row.AddMainNote(NoteData::GetNoteNormal(tickPerTile, tickDuration));
+        NoteData& main = *row.mainNote;
+        main.timeAppear = spans[r].time;
+        row.timeAppearGroup = spans[r].time;
+        if (!last) {
+            main.duration = spans[r + 1].time - main.timeAppear;
+            main.totalTick = RoundToInt32(main.duration / tickDuration);
+        }
+        NotePtr partner = !last && hasShortNote ? row.mainNote : nullptr;
+        list_group_notes.push_back(std::move(row));
+        if (partner) list_group_notes.push_back(NoteGroup::CloneSilence(partner));
     }
     platform::Log::Debug("notes left : 0");
 }

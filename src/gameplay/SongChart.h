@@ -36,4 +36,8 @@ public:
     bool IsShortTile(const NoteGroup& row) const;
     float TileHeight(const NoteGroup& row) const;
     float TileY(const NoteGroup& row) const;  // bottom edge of the row's tile
+
+private:
+    // Grouping of notes[order[0]], notes[order[1]], ... (start times ascending); moves the notes out.
+    void GroupSorted(std::vector<NotePtr>& notes, const std::vector<uint32_t>& order);
 };

@@ -122,7 +122,7 @@ TEST(GroupMidiNotes, ShortNotesGetASilentPartnerExceptInTheLastRow) {
         ASSERT_EQ(rows.size(), c.silent.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(rows[i].notes.has_value());
+            ASSERT_TRUE(rows[i].notes != nullptr);
             EXPECT_EQ(rows[i].notes->empty(), c.silent[i]);
             if (c.silent[i]) {
                 EXPECT_EQ(rows[i].mainNote, rows[i - 1].mainNote);  // one object: same height and length
@@ -148,7 +148,7 @@ TEST(SongChart, RecordingModeMakesOneRowPerNoteSortedByTime) {
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_LE(rows[i - 1].mainNote->timeAppear, rows[i].mainNote->timeAppear);
     for (const auto& r : rows) {
-        EXPECT_FALSE(r.notes.has_value());
+        EXPECT_EQ(r.notes, nullptr);
         EXPECT_EQ(r.timeAppearGroup, 0.0f);
     }
     EXPECT_EQ(chart.TileY(rows[0]), chart.TileY(rows[1]));

@@ -48,16 +48,17 @@ TEST(MidiFile, ReadsEventsMetaAndRunningStatus) {
         .RunningStatus();
     m.Track().Tempo(300000).TimeSignature(3, 2).Name("Strings");
 
-    auto file = MidiFile::Parse(m.Build());
+    const Bytes bytes = m.Build();
+    auto file = MidiFile::Open(bytes);
     ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_EQ(file->ticksPerQuarterNote, 480);
-    ASSERT_EQ(file->tracks.size(), 2u);
-    const auto& t = file->tracks[0];
-    EXPECT_EQ(t.name, "Piano");
-    EXPECT_EQ(file->tracks[1].name, "Strings");
-    EXPECT_EQ(file->firstTempo, 400000u);
-    ASSERT_TRUE(file->firstTimeSignature);
-    EXPECT_EQ(file->firstTimeSignature->denominatorExponent, 3);
+    EXPECT_EQ(file->ticksPerQuarterNote(), 480);
+    ASSERT_EQ(file->trackCount(), 2u);
+    EXPECT_EQ(file->trackName(0), "Piano");
+    EXPECT_EQ(file->trackName(1), "Strings");
+    EXPECT_EQ(file->firstTempo(), 400000u);
+    ASSERT_TRUE(file->firstTimeSignature());
+    EXPECT_EQ(file->firstTimeSignature()->denominatorExponent, 3);
+    const auto events = file->Events(0);
 
     struct Want {
         uint64_t tick;
@@ -72,19 +73,20 @@ TEST(MidiFile, ReadsEventsMetaAndRunningStatus) {
         {50, MidiEventKind::NoteOff, 60, 0}, {60, MidiEventKind::NoteOff, 64, 64},
         {70, MidiEventKind::Meta, 0x03, 0},  {70, MidiEventKind::Meta, 0x2F, 0},
     };
-    ASSERT_EQ(t.events.size(), want.size());
+    ASSERT_EQ(events.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(t.events[i].tick, want[i].tick);
-        EXPECT_EQ(t.events[i].kind, want[i].kind);
-        EXPECT_EQ(t.events[i].data1, want[i].data1);
-        if (t.events[i].isNote()) {
-            EXPECT_EQ(t.events[i].data2, want[i].data2);
+        EXPECT_EQ(events[i].tick, want[i].tick);
+        EXPECT_EQ(events[i].kind, want[i].kind);
+        EXPECT_EQ(events[i].data1, want[i].data1);
+        if (events[i].isNote()) {
+            EXPECT_EQ(events[i].data2, want[i].data2);
         }
     }
-    EXPECT_EQ(t.Data(t.events[3]).size(), 5u);
-    EXPECT_EQ(t.events[4].status, 0xF7);
-    EXPECT_EQ(t.Data(t.events[4])[0], 0x01);
+    EXPECT_EQ(events[3].data.size(), 5u);
+    EXPECT_EQ(events[4].status, 0xF7);
+    EXPECT_EQ(events[4].data[0], 0x01);
+    EXPECT_EQ(std::string(events[10].data.begin(), events[10].data.end()), "Second name");
 }
 
 TEST(MidiFile, TicksAddUpPast32Bits) {
@@ -92,9 +94,10 @@ TEST(MidiFile, TicksAddUpPast32Bits) {
     auto& t = m.Track();
     uint64_t tick = 0;
     for (int i = 0; i < 40; ++i) t.On(tick += 0x0FFFFFFF, 60);
-    auto file = MidiFile::Parse(m.Build());
+    const Bytes bytes = m.Build();
+    auto file = MidiFile::Open(bytes);
     ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_EQ(file->tracks[0].events[39].tick, 40ull * 0x0FFFFFFF);
+    EXPECT_EQ(file->Events(0)[39].tick, 40ull * 0x0FFFFFFF);
 }
 
 TEST(MidiFile, AcceptsRiffWrappedFileAndMissingEndOfTrack) {
@@ -105,9 +108,9 @@ TEST(MidiFile, AcceptsRiffWrappedFileAndMissingEndOfTrack) {
     const uint32_t n = uint32_t(smf.size());
     riff.insert(riff.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
     riff.insert(riff.end(), smf.begin(), smf.end());
-    auto file = MidiFile::Parse(riff);
+    auto file = MidiFile::Open(riff);
     ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_EQ(file->tracks[0].events.size(), 2u);
+    EXPECT_EQ(file->Events(0).size(), 2u);
 }
 
 TEST(MidiFile, RejectsBadBytesWithReason) {
@@ -144,10 +147,10 @@ TEST(MidiFile, RejectsBadBytesWithReason) {
         {"meta length past end", WithTrack({0x00, 0xFF, 0x03, 0x10, 'a'}),
          "meta event length 16 runs past the end"},
         {"meta length VLQ too long", WithTrack({0x00, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
-         "meta event longer than 4 bytes"},
+         "meta event length longer than 4 bytes"},
         {"sysex length past end", WithTrack({0x00, 0xF0, 0x05, 0x01}),
          "SysEx event length 5 runs past the end"},
-        {"data byte first", WithTrack({0x00, 0x3C, 0x40}), "data byte 0x3C without a status byte"},
+        {"data byte first", WithTrack({0x00, 0x3C, 0x40}), "data byte without a status byte: 0x3C"},
         {"system common status", WithTrack({0x00, 0xF3, 0x01}), "unexpected status byte 0xF3"},
         {"channel message cut off", WithTrack({0x00, 0x90, 0x3C}), "channel message cut off"},
         {"high data byte", WithTrack({0x00, 0x90, 0x3C, 0x90}), "data byte above 0x7F"},
@@ -158,7 +161,7 @@ TEST(MidiFile, RejectsBadBytesWithReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto file = MidiFile::Parse(c.bytes);
+        auto file = MidiFile::Open(c.bytes);
         ASSERT_FALSE(file.ok());
         EXPECT_NE(file.error().find(c.reason), std::string::npos) << file.error();
     }
@@ -169,7 +172,7 @@ TEST(MidiFile, TrailingBytesAfterDeclaredTracksAreIgnored) {
     m.Track().Note(0, 10, 60);
     Bytes b = m.Build();
     b.insert(b.end(), {0xDE, 0xAD});
-    auto file = MidiFile::Parse(b);
+    auto file = MidiFile::Open(b);
     ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_EQ(file->tracks.size(), 1u);
+    EXPECT_EQ(file->trackCount(), 1u);
 }
