@@ -153,7 +153,6 @@ TEST(MidiFile, RejectsBadBytesWithReason) {
         {"data byte first", WithTrack({0x00, 0x3C, 0x40}), "data byte without a status byte: 0x3C"},
         {"system common status", WithTrack({0x00, 0xF3, 0x01}), "unexpected status byte 0xF3"},
         {"channel message cut off", WithTrack({0x00, 0x90, 0x3C}), "channel message cut off"},
-        {"high data byte", WithTrack({0x00, 0x90, 0x3C, 0x90}), "data byte above 0x7F"},
         {"tempo 0", WithTrack({0x00, 0xFF, 0x51, 0x03, 0, 0, 0}), "0 microseconds per quarter note"},
         {"short tempo", WithTrack({0x00, 0xFF, 0x51, 0x02, 7, 0xA1}), "Set Tempo event with 2 data bytes"},
         {"short time signature", WithTrack({0x00, 0xFF, 0x58, 0x01, 4}),
@@ -165,6 +164,18 @@ TEST(MidiFile, RejectsBadBytesWithReason) {
         ASSERT_FALSE(file.ok());
         EXPECT_NE(file.error().find(c.reason), std::string::npos) << file.error();
     }
+}
+
+TEST(MidiFile, DataBytesAboveSevenBitsAreCut) {
+    const Bytes bytes = WithTrack({0x00, 0x90, 0x3C, 0xCC, 0x10, 0xB0, 0x07, 0xFF, 0x00, 0x80, 0x3C, 0x40});
+    auto file = MidiFile::Open(bytes);
+    ASSERT_TRUE(file.ok()) << file.error();
+    const auto events = file->Events(0);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, MidiEventKind::NoteOn);
+    EXPECT_EQ(events[0].data2, 0x4C);
+    EXPECT_EQ(events[1].data2, 0x7F);
+    EXPECT_EQ(events[2].kind, MidiEventKind::NoteOff);
 }
 
 TEST(MidiFile, TrailingBytesAfterDeclaredTracksAreIgnored) {

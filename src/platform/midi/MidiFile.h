@@ -134,11 +134,11 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
             const uint8_t type = status & 0xF0;
             const bool oneByte = type == 0xC0 || type == 0xD0;
             if (end - p < (oneByte ? 1 : 2)) return fail("channel message cut off by the end of the track");
+            // The status fixes the message length, so a data byte above 0x7F (some writers store
+            // velocities up to 0xFF) is cut to the 7 bits MIDI defines instead of failing the file.
             e.status = status;
-            e.data1 = p[0];
-            e.data2 = oneByte ? 0 : p[1];
-            if ((e.data1 | e.data2) & 0x80)
-                return fail("channel message with a data byte above 0x7F: ", Hex(status));
+            e.data1 = p[0] & 0x7F;
+            e.data2 = oneByte ? 0 : p[1] & 0x7F;
             p += oneByte ? 1 : 2;
             e.kind = type == 0x90   ? (e.data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
                      : type == 0x80 ? MidiEventKind::NoteOff
