@@ -14,7 +14,7 @@ PACKAGES=(
   libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   # content pipeline and fonts
-  fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin
+  fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei
   # browser build check and window tests
   emscripten xvfb xauth

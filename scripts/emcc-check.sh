@@ -7,10 +7,10 @@ out=build/emcc
 mkdir -p "$out/include"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE="$PWD/$out/cache"
 
-mapfile -t sources < <(find src/platform src/gameplay src/session src/content src/online src/ui \
-  -name '*.cpp' -not -path '*/desktop/*' | sort)
+dirs=()
+for d in src/platform src/gameplay src/session src/content src/online src/ui; do [ -d "$d" ] && dirs+=("$d"); done
+mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*/desktop/*' | sort)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   obj="$0/obj/$(echo "{}" | tr / _).o"; mkdir -p "$0/obj"
   em++ -std=c++20 -fexceptions -Wall -Wextra -Isrc -I"$0/include" \

@@ -26,8 +26,8 @@ struct Probe : Component {
 };
 
 struct EngineTest : testing::Test {
+    std::vector<std::string> calls;  // before the engine: its destructor still logs
     Engine engine;
-    std::vector<std::string> calls;
     void SetUp() override { g_calls = &calls; }
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 };

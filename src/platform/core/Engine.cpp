@@ -188,6 +188,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     Unregister(c);
     std::erase(destroyComponents_, c);
+    NotifyDestroyed(c);
     auto& list = c->node_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -222,7 +223,19 @@ void Engine::DestroyNodeNow(Node* n) {
             Unregister(c);
             std::erase(destroyComponents_, c);
         }
+    for (Node* s : subtree) {
+        for (auto& c : s->components_) NotifyDestroyed(c.get());
+        NotifyDestroyed(s);
+    }
     if (n->parent_) n->DetachFromParent();  // frees the subtree
+}
+
+void Engine::NotifyDestroyed(Node* n) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnNodeDestroyed(n);
+}
+
+void Engine::NotifyDestroyed(Component* c) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnComponentDestroyed(c);
 }
 
 // ---- coroutines

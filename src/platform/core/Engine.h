@@ -27,6 +27,10 @@ public:
     virtual void PreLateUpdate() {}
     virtual void PostLateUpdate() {}
     virtual void Render() {}
+    // A node or component is being destroyed: its OnDestroy has run and it is freed right after.
+    // Systems drop every pointer they keep to it (tweens on a node die with it).
+    virtual void OnNodeDestroyed(Node* node) { (void)node; }
+    virtual void OnComponentDestroyed(Component* component) { (void)component; }
 };
 
 class Engine {
@@ -85,6 +89,8 @@ private:
     void QueueDestroy(Component* c);
     void FlushDestroys();
     void UpdateTime();
+    void NotifyDestroyed(Node* n);
+    void NotifyDestroyed(Component* c);
 
     // Coroutines
     Coroutine StartRoutine(Component* owner, Task task);
