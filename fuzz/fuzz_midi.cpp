@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     const std::span<const uint8_t> bytes(data, size);
+    auto file = platform::MidiFile::Open(bytes);
+    if (file && file->trackCount() > 0)
+        (void)MidiToNotes::Evt2NoteTime(file->Events(size % file->trackCount()), 0.001f);
     auto midi = MidiToNotes::Midi2Notes(bytes);
     if (!midi) return 0;
     (void)midi->ToString();
