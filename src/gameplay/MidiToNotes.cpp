@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "gameplay/NoteArena.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -24,24 +25,6 @@ int32_t TruncateToInt32(float v) {
     if (v < -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
-
-// Notes live in blocks shared by all the notes of a track: one allocation per block instead of one
-// per note. Each NotePtr still keeps its note alive on its own (it shares ownership of the block).
-class NoteArena {
-public:
-    NotePtr Make() {
-        if (!block_ || used_ == kBlockSize) {
-            block_ = std::make_shared<std::array<NoteData, kBlockSize>>();
-            used_ = 0;
-        }
-        return NotePtr(block_, &(*block_)[used_++]);
-    }
-
-private:
-    static constexpr size_t kBlockSize = 256;
-    std::shared_ptr<std::array<NoteData, kBlockSize>> block_;
-    size_t used_ = 0;
-};
 
 // Pairs a track's Note On and Note Off events as they come: one stack of open notes per pitch.
 class NotePairer {

@@ -18,12 +18,15 @@ struct NoteData {
 
     // A synthetic middle-C note of the given length, not yet placed (timeAppear -1).
     static std::shared_ptr<NoteData> GetNoteNormal(int32_t totalTick, float tickDuration) {
-        auto note = std::make_shared<NoteData>();
-        note->pitch = 60;
-        note->volume = 1.0f;
-        note->totalTick = totalTick;
-        note->duration = static_cast<float>(totalTick) * tickDuration;
-        note->timeAppear = -1.0f;
+        return std::make_shared<NoteData>(Normal(totalTick, tickDuration));
+    }
+    static NoteData Normal(int32_t totalTick, float tickDuration) {
+        NoteData note;
+        note.pitch = 60;
+        note.volume = 1.0f;
+        note.totalTick = totalTick;
+        note.duration = static_cast<float>(totalTick) * tickDuration;
+        note.timeAppear = -1.0f;
         return note;
     }
 };

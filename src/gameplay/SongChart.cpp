@@ -9,6 +9,7 @@
 
 #include "gameplay/GamePlayConfig.h"
 #include "gameplay/MidiToNotes.h"
+#include "gameplay/NoteArena.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -37,11 +38,18 @@ std::vector<uint32_t> SortOrder(const std::vector<NotePtr>& notes) {
         uint32_t index;
     };
     const size_t n = notes.size();
+    std::vector<uint32_t> order(n);
+    if (n < 256) {  // a radix pass costs more than sorting this few
+        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return notes[a]->timeAppear < notes[b]->timeAppear; });
+        return order;
+    }
     std::vector<Item> items(n), scratch(n);
     for (size_t i = 0; i < n; ++i) items[i] = {SortKey(notes[i]->timeAppear), uint32_t(i)};
     constexpr int kBits = 8;
     constexpr uint32_t kMask = (1u << kBits) - 1;
-    for (int shift = 0; n > 1 && shift < 32; shift += kBits) {
+    for (int shift = 0; shift < 32; shift += kBits) {
         std::array<uint32_t, (1u << kBits) + 1> count{};
         for (const Item& it : items) ++count[((it.key >> shift) & kMask) + 1];
         if (count[1 + ((items[0].key >> shift) & kMask)] == n) continue;  // all share these bits
@@ -49,7 +57,6 @@ std::vector<uint32_t> SortOrder(const std::vector<NotePtr>& notes) {
         for (const Item& it : items) scratch[count[(it.key >> shift) & kMask]++] = it;
         items.swap(scratch);
     }
-    std::vector<uint32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = items[i].index;
     return order;
 }
@@ -136,6 +143,7 @@ void SongChart::GroupSorted(std::vector<NotePtr>& notes, const std::vector<uint3
     // Each row's tile reaches up to the next row; the last keeps its one tile length. A row holding a
     // note of at most half a tile gets a silent partner beside it (a dual row); the last row never does.
     const int32_t shortLimit = tickPerTile / 2;
+    NoteArena mainNotes;
     list_group_notes.clear();
     list_group_notes.reserve(spans.size() * 2);
     for (size_t r = 0; r < spans.size(); ++r) {
@@ -147,7 +155,8 @@ void SongChart::GroupSorted(std::vector<NotePtr>& notes, const std::vector<uint3
             hasShortNote = hasShortNote || at(k)->totalTick <= shortLimit;
             row.notes->push_back(std::move(at(k)));
         }
-        row.AddMainNote(NoteData::GetNoteNormal(tickPerTile, tickDuration));
+        row.AddMainNote(mainNotes.Make());  // GetNoteNormal, made in bulk
+        *row.mainNote = NoteData::Normal(tickPerTile, tickDuration);
         NoteData& main = *row.mainNote;
         main.timeAppear = spans[r].time;
         row.timeAppearGroup = spans[r].time;
