@@ -1,1 +1,20 @@
 # Libraries of the desktop back ends, linked into tiles_desktop. One block per back end.
+
+# Window, drawing, text and images: SDL2 with SDL2_ttf and SDL2_image.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+target_link_libraries(tiles_desktop PUBLIC SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image)
+
+# Audio back end: SDL2 sound card, MP3 (libmpg123), Ogg Vorbis (stb_vorbis), the SoundTouch pitch
+# stage and the fluidsynth piano renderer.
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(TILES_AUDIO_LIBS REQUIRED IMPORTED_TARGET libmpg123 soundtouch stb)
+find_package(FluidSynth QUIET)
+if(TARGET FluidSynth::libfluidsynth)
+  set(TILES_AUDIO_FLUIDSYNTH_LIB FluidSynth::libfluidsynth)
+else()
+  pkg_check_modules(TILES_AUDIO_FLUIDSYNTH_PC REQUIRED IMPORTED_TARGET fluidsynth)
+  set(TILES_AUDIO_FLUIDSYNTH_LIB PkgConfig::TILES_AUDIO_FLUIDSYNTH_PC)
+endif()
+target_link_libraries(tiles_desktop PUBLIC SDL2::SDL2 PkgConfig::TILES_AUDIO_LIBS ${TILES_AUDIO_FLUIDSYNTH_LIB})

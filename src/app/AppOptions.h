@@ -16,11 +16,16 @@ AppOptions& GetAppOptions();
 // Applies the global options (data directory, ...) before a sub-command does its work.
 void ApplyAppOptions();
 
+// Sub-commands, one file each.
+void AddSoundCommand(CLI::App& app);
+// `tiles chart FILE.mid`: the chart of a song's MIDI file.
+void AddChartCommand(CLI::App& app);
+
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
-// `tiles chart FILE.mid`: the chart of a song's MIDI file.
-void AddChartCommand(CLI::App& app);
+// Options of the no-sub-command run (frame count, screenshot, window size).
+void AddRunGameOptions(CLI::App& app);
 
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
 int RunGame(CLI::App& app);

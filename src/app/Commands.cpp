@@ -4,4 +4,7 @@
 
 // One line per sub-command; each lives in its own Cmd*.cpp file. A sub-command's callback reports a
 // non-zero exit code by throwing CLI::RuntimeError(code) after printing its message on stderr.
-void RegisterCommands(CLI::App& app) { AddChartCommand(app); }
+void RegisterCommands(CLI::App& app) {
+    AddSoundCommand(app);
+    AddChartCommand(app);
+}

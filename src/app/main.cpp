@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     AppOptions& options = GetAppOptions();
     app.add_option("--data-dir", options.dataDir, "Folder for the profile, settings and cached files");
     app.add_flag("--headless", options.headless, "Run without a window");
+    AddRunGameOptions(app);
     RegisterCommands(app);
     app.parse_complete_callback([] { ApplyAppOptions(); });
     try {

@@ -1,0 +1,27 @@
+#pragma once
+// Turns the bytes of a sound file into a clip. WAV is read here; the desktop back end adds MP3 and
+// Ogg Vorbis (InstallDesktopAudio), a browser build would add its own.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Expected.h"
+
+namespace platform {
+
+class AudioDecoders {
+public:
+    using Sniff = bool (*)(std::string_view bytes);
+    using Decode = std::function<Expected<AudioClipPtr>(std::string_view bytes, std::string name)>;
+
+    // A later registration of the same kind replaces the earlier one.
+    static void Register(std::string kind, Sniff sniff, Decode decode);
+    static bool Has(std::string_view kind);
+
+    // Picks the decoder by the file's first bytes, not by its name.
+    static Expected<AudioClipPtr> DecodeBytes(std::string_view bytes, std::string name);
+    static Expected<AudioClipPtr> DecodeFile(const std::string& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <algorithm>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/CaptureAudioDevice.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+namespace {
+
+MixerLayout UsableLayout(const MixerLayout& layout) {
+    const std::string problem = layout.Validate();
+    if (problem.empty()) return layout;
+    Log::Error("audio mixer layout: " + problem + "; using the default layout");
+    return MixerLayout::Default();
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() : AudioSystem(MixerLayout::Default()) {}
+
+AudioSystem::AudioSystem(const MixerLayout& layout)
+    : core_(std::make_unique<MixerCore>(kSampleRate, UsableLayout(layout))),
+      device_(std::make_unique<CaptureAudioDevice>()) {
+    mixer_ = std::make_unique<AudioMixer>(*this, core_->layout());
+    for (int v = MixerCore::kMaxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
+    (void)device_->Start(*core_);
+}
+
+AudioSystem::~AudioSystem() { device_->Stop(); }
+
+AudioSystem& AudioSystem::Current() { return Engine::Current()->GetSystem<AudioSystem>(); }
+
+Status AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+    if (!device) return MakeError("no audio device");
+    Flush();
+    device_->Stop();
+    Status started = device->Start(*core_);
+    if (!started) {
+        Status again = device_->Start(*core_);
+        (void)again;
+        return started;
+    }
+    device_ = std::move(device);
+    return Status::Ok();
+}
+
+CaptureAudioDevice* AudioSystem::capture() { return dynamic_cast<CaptureAudioDevice*>(device_.get()); }
+
+void AudioSystem::Flush() {
+    // Commands the ring had no room for wait here, in order, for the next flush.
+    while (pendingSent_ < pending_.size() && core_->Push(pending_[pendingSent_])) ++pendingSent_;
+    core_->Publish();
+    if (pendingSent_ == pending_.size()) {
+        pending_.clear();
+        pendingSent_ = 0;
+    }
+    ReadStatus();
+}
+
+void AudioSystem::ReadStatus() {
+    if (core_->TakeStatus()) status_ = core_->status();
+    while (!retired_.empty() && retired_.front().first <= status_.appliedSeq) retired_.pop_front();
+}
+
+void AudioSystem::EarlyUpdate() { ReadStatus(); }
+
+void AudioSystem::PostLateUpdate() {
+    Flush();
+    device_->Advance(Time::unscaledDeltaTime);
+    ReadStatus();
+}
+
+int AudioSystem::AcquireVoice() {
+    if (freeVoices_.empty()) {
+        Log::Error("audio: more than " + std::to_string(MixerCore::kMaxVoices) +
+                   " audio sources at once; this one stays silent");
+        return -1;
+    }
+    const int v = freeVoices_.back();
+    freeVoices_.pop_back();
+    AudioCommand c;
+    c.kind = AudioCommandKind::Reset;
+    c.voice = static_cast<uint16_t>(v);
+    Send(c);
+    return v;
+}
+
+void AudioSystem::ReleaseVoice(int voice, AudioClipPtr clip) {
+    if (voice < 0) return;
+    AudioCommand c;
+    c.kind = AudioCommandKind::Reset;
+    c.voice = static_cast<uint16_t>(voice);
+    Retire(std::move(clip), Send(c));
+    // Safe to hand out at once: whoever takes it next sends its own Reset after this one.
+    freeVoices_.push_back(voice);
+}
+
+uint64_t AudioSystem::Send(AudioCommand command) {
+    command.seq = nextSeq_++;
+    pending_.push_back(command);
+    return command.seq;
+}
+
+void AudioSystem::Retire(AudioClipPtr clip, uint64_t seq) {
+    if (clip) retired_.emplace_back(seq, std::move(clip));
+}
+
+const VoiceStatus* AudioSystem::Report(int voice, uint64_t seq) const {
+    if (voice < 0 || voice >= MixerCore::kMaxVoices) return nullptr;
+    const VoiceStatus& v = status_.voices[voice];
+    return v.seq >= seq ? &v : nullptr;
+}
+
+}  // namespace platform

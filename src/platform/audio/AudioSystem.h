@@ -1,0 +1,87 @@
+#pragma once
+// The game's side of the sound: owns the mixer and the device, batches the frame's commands for the
+// mixer thread, reads back where every voice stands, and keeps clips alive until the mixer has let
+// go of them. One per engine: `engine.GetSystem<AudioSystem>()`.
+//
+// Until a host sets another device, sound is mixed by a CaptureAudioDevice in step with the engine's
+// clock, so headless runs and tests behave like a sound card that is never late.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioCommand.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/MixerCore.h"
+#include "platform/audio/MixerLayout.h"
+#include "platform/core/Engine.h"
+
+namespace platform {
+
+class AudioMixer;
+class CaptureAudioDevice;
+
+class AudioSystem : public EngineSystem {
+public:
+    static constexpr int kSampleRate = 48000;
+
+    AudioSystem();
+    explicit AudioSystem(const MixerLayout& layout);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // The current engine's audio system (made on first use).
+    static AudioSystem& Current();
+
+    // Stops the old device, then starts the new one; on failure the old one keeps running.
+    Status SetDevice(std::unique_ptr<AudioDevice> device);
+    AudioDevice& device() { return *device_; }
+    // The device when it is a capture device, else null.
+    CaptureAudioDevice* capture();
+
+    AudioMixer& mixer() { return *mixer_; }
+    MixerCore& core() { return *core_; }
+    int sampleRate() const { return core_->sampleRate(); }
+
+    // The mixer's clock as last reported: frames mixed so far, and that in seconds. PlayScheduled
+    // takes times on this clock.
+    int64_t framesMixed() const { return status_.framesMixed; }
+    double dspTime() const { return static_cast<double>(status_.framesMixed) / sampleRate(); }
+
+    // Hands the commands made so far to the mixer and reads back its latest status. The engine does
+    // this every frame; tests that mix by hand call it around CaptureAudioDevice::Mix.
+    void Flush();
+
+    void EarlyUpdate() override;
+    void PostLateUpdate() override;
+
+    // For AudioSource and AudioMixer.
+    int AcquireVoice();
+    void ReleaseVoice(int voice, AudioClipPtr clip);
+    uint64_t Send(AudioCommand command);
+    // Keeps the clip alive until the mixer has applied command `seq` (after which it no longer
+    // refers to it).
+    void Retire(AudioClipPtr clip, uint64_t seq);
+    // The mixer's report of a voice, or null while it has not yet applied command `seq` to it.
+    const VoiceStatus* Report(int voice, uint64_t seq) const;
+    size_t retiredCount() const { return retired_.size(); }
+
+private:
+    void ReadStatus();
+
+    std::unique_ptr<MixerCore> core_;
+    std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<AudioMixer> mixer_;
+    std::vector<AudioCommand> pending_;
+    size_t pendingSent_ = 0;
+    uint64_t nextSeq_ = 1;
+    std::vector<int> freeVoices_;
+    std::deque<std::pair<uint64_t, AudioClipPtr>> retired_;
+    MixerStatus status_;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/audio/CaptureAudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/audio/MixerCore.h"
+#include "platform/audio/WavCodec.h"
+
+namespace platform {
+
+CaptureAudioDevice::CaptureAudioDevice(bool followClock, bool record)
+    : followClock_(followClock), record_(record) {}
+
+Status CaptureAudioDevice::Start(MixerCore& core) {
+    core_ = &core;
+    sampleRate_ = core.sampleRate();
+    due_ = 0;
+    return Status::Ok();
+}
+
+void CaptureAudioDevice::Stop() { core_ = nullptr; }
+
+void CaptureAudioDevice::Advance(double seconds) {
+    if (!followClock_ || !core_ || !(seconds > 0)) return;
+    due_ += seconds * core_->sampleRate();
+    const auto whole = static_cast<int64_t>(std::floor(due_));
+    due_ -= static_cast<double>(whole);
+    Mix(whole);
+}
+
+void CaptureAudioDevice::Mix(int64_t frames) {
+    if (!core_ || frames <= 0) return;
+    const int block = std::clamp(blockSize, 1, MixerCore::kMaxBlock);
+    block_.resize(static_cast<size_t>(block) * MixerCore::kChannels);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, block));
+        core_->Render(block_.data(), n);
+        if (record_)
+            captured_.insert(captured_.end(), block_.begin(), block_.begin() + n * MixerCore::kChannels);
+        framesMixed_ += n;
+        frames -= n;
+    }
+}
+
+Status CaptureAudioDevice::SaveWav(const std::string& path) const {
+    const std::string bytes =
+        WavCodec::Encode(captured_.data(), capturedFrames(), MixerCore::kChannels, sampleRate_);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return MakeError("cannot write " + path);
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) return MakeError("cannot write " + path);
+    return Status::Ok();
+}
+
+}  // namespace platform

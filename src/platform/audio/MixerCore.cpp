@@ -1,0 +1,257 @@
+#include "platform/audio/MixerCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio/AudioClip.h"
+
+namespace platform {
+
+struct MixerCore::Voice {
+    const AudioClip* clip = nullptr;
+    double pos = 0;
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool seeked = false;  // time was set since the voice last started
+    int group = 0;
+    VoiceState state = VoiceState::Stopped;
+    int64_t startFrame = 0;
+    double lead = 0;  // clip frames read ahead to make up for the group's delay
+    uint64_t seq = 0;
+    double heard() const { return std::max(0.0, pos - lead); }
+    void Halt(VoiceState s) {
+        pos = heard();
+        lead = 0;
+        state = s;
+    }
+};
+
+struct MixerCore::Group {
+    std::vector<float> buffer;
+    int latency = 0;  // frames of delay from this group's input to the output, pitch stages included
+    float gain = 1;
+    std::unique_ptr<PitchShifter> shifter;
+};
+
+namespace {
+
+float DbToGain(float db) { return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f); }
+
+}  // namespace
+
+MixerCore::MixerCore(int sampleRate, const MixerLayout& layout)
+    : sampleRate_(sampleRate),
+      layout_(layout),
+      commands_(8192),
+      voices_(kMaxVoices),
+      groups_(layout.groups.size()) {
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        groups_[i].buffer.assign(static_cast<size_t>(kMaxBlock) * kChannels, 0.0f);
+        if (layout_.groups[i].pitchShift) groups_[i].shifter = PitchShifter::Make(sampleRate_, kMaxBlock);
+        groups_[i].latency = (groups_[i].shifter ? groups_[i].shifter->latencyFrames() : 0) +
+                             (i > 0 ? groups_[layout_.groups[i].parent].latency : 0);
+    }
+    for (size_t i = 0; i < layout_.params.size(); ++i) {
+        AudioCommand c;
+        c.kind = AudioCommandKind::SetParam;
+        c.index = static_cast<int32_t>(i);
+        c.value = layout_.params[i].defaultValue;
+        Apply(c);
+    }
+}
+
+MixerCore::~MixerCore() = default;
+
+int MixerCore::groupLatencyFrames(int group) const {
+    if (group < 0 || group >= static_cast<int>(groups_.size())) return 0;
+    return groups_[group].latency;
+}
+
+void MixerCore::ApplyCommands() {
+    AudioCommand c;
+    while (commands_.Pop(c)) {
+        Apply(c);
+        appliedSeq_ = c.seq;
+    }
+}
+
+void MixerCore::Apply(const AudioCommand& c) {
+    if (c.kind == AudioCommandKind::SetParam) {
+        if (c.index < 0 || c.index >= static_cast<int>(layout_.params.size())) return;
+        const MixerParamSpec& p = layout_.params[c.index];
+        const float v = std::clamp(static_cast<float>(c.value), p.min, p.max);
+        Group& g = groups_[p.group];
+        if (p.target == MixerParamTarget::Pitch) {
+            if (g.shifter) g.shifter->SetPitch(v);
+        } else {
+            g.gain = DbToGain(v);
+        }
+        return;
+    }
+    if (c.voice >= voices_.size()) return;
+    Voice& v = voices_[c.voice];
+    v.seq = c.seq;
+    const bool active = v.state == VoiceState::Playing || v.state == VoiceState::Scheduled;
+    switch (c.kind) {
+        case AudioCommandKind::Reset:
+            v = Voice{};
+            v.seq = c.seq;
+            break;
+        case AudioCommandKind::SetClip:
+            v.clip = c.clip;
+            v.state = VoiceState::Stopped;
+            v.pos = 0;
+            v.lead = 0;
+            v.seeked = false;
+            break;
+        case AudioCommandKind::Play:
+            if (!v.clip) break;
+            // A paused voice goes on from where it was; a sounding one starts over unless time was set.
+            if (active) {
+                if (!v.seeked) v.pos = 0;
+                v.lead = 0;
+            }
+            v.seeked = false;
+            v.startFrame = c.at >= 0 ? c.at : framesMixed_ + std::max<int64_t>(0, c.delay);
+            v.state = VoiceState::Scheduled;
+            break;
+        case AudioCommandKind::Stop:
+            v.Halt(VoiceState::Stopped);
+            break;
+        case AudioCommandKind::Pause:
+            if (active) {
+                // A sounding voice resumes as a start at once, which reads ahead again.
+                if (v.state == VoiceState::Playing) v.startFrame = 0;
+                v.Halt(VoiceState::Paused);
+            }
+            break;
+        case AudioCommandKind::UnPause:
+            if (v.state == VoiceState::Paused) v.state = VoiceState::Scheduled;
+            break;
+        case AudioCommandKind::Seek:
+            if (!v.clip) break;
+            v.pos = std::clamp(c.value, 0.0, static_cast<double>(v.clip->samples()));
+            v.lead = 0;
+            v.seeked = true;
+            if (v.state == VoiceState::Playing) {
+                v.state = VoiceState::Scheduled;  // starts again at once from there, reading ahead
+                v.startFrame = 0;
+            }
+            break;
+        case AudioCommandKind::SetVolume:
+            v.volume = std::clamp(static_cast<float>(c.value), 0.0f, 1.0f);
+            break;
+        case AudioCommandKind::SetPitch:
+            v.pitch = static_cast<float>(c.value);
+            break;
+        case AudioCommandKind::SetLoop:
+            v.loop = c.value != 0;
+            break;
+        case AudioCommandKind::SetGroup:
+            if (v.state == VoiceState::Playing) {
+                v.Halt(VoiceState::Scheduled);
+                v.startFrame = 0;
+            }
+            v.group = c.index >= 0 && c.index < static_cast<int>(groups_.size()) ? c.index : 0;
+            break;
+        case AudioCommandKind::SetParam:
+            break;
+    }
+}
+
+void MixerCore::Render(float* out, int frames) {
+    ApplyCommands();
+    while (frames > 0) {
+        const int n = std::min(frames, kMaxBlock);
+        RenderBlock(out, n);
+        out += static_cast<size_t>(n) * kChannels;
+        frames -= n;
+    }
+    PublishStatus();
+}
+
+void MixerCore::RenderBlock(float* out, int frames) {
+    const size_t samples = static_cast<size_t>(frames) * kChannels;
+    for (Group& g : groups_) std::fill_n(g.buffer.data(), samples, 0.0f);
+    for (Voice& v : voices_)
+        if (v.state == VoiceState::Playing || v.state == VoiceState::Scheduled) RenderVoice(v, frames);
+    // Children have higher indices than their parents: fold from the leaves up to the master.
+    for (size_t i = groups_.size(); i-- > 0;) {
+        Group& g = groups_[i];
+        if (g.shifter) g.shifter->Process(g.buffer.data(), frames);
+        float* dst = i == 0 ? out : groups_[layout_.groups[i].parent].buffer.data();
+        if (i == 0) {
+            // Loud chords are clipped here rather than wrapped or left to the driver.
+            for (size_t k = 0; k < samples; ++k) dst[k] = std::clamp(g.buffer[k] * g.gain, -1.0f, 1.0f);
+        } else if (g.gain != 0) {
+            for (size_t k = 0; k < samples; ++k) dst[k] += g.buffer[k] * g.gain;
+        }
+    }
+    framesMixed_ += frames;
+}
+
+void MixerCore::RenderVoice(Voice& v, int frames) {
+    int first = 0;
+    if (v.state == VoiceState::Scheduled) {
+        if (v.startFrame >= framesMixed_ + frames) return;
+        first = static_cast<int>(std::max<int64_t>(0, v.startFrame - framesMixed_));
+        v.state = VoiceState::Playing;
+        // Read ahead by the group's delay, so what comes out of a pitch stage is where the clip
+        // should be at that moment (the first instant after a start is skipped instead).
+        const int latency = groups_[v.group].latency;
+        v.lead = latency * std::max(0.0, static_cast<double>(v.pitch)) * v.clip->frequency() / sampleRate_;
+        v.pos += v.lead;
+    }
+    const AudioClip& clip = *v.clip;
+    const int64_t length = clip.samples();
+    const int ch = clip.channels();
+    const float* s = clip.data();
+    const double step = std::max(0.0, static_cast<double>(v.pitch)) * clip.frequency() / sampleRate_;
+    const float gain = v.volume;
+    float* dst = groups_[v.group].buffer.data();
+    double pos = v.pos;
+    for (int i = first; i < frames; ++i) {
+        if (pos >= static_cast<double>(length)) {
+            if (v.loop && length > 0) {
+                pos = std::fmod(pos, static_cast<double>(length));
+            } else {
+                v.state = VoiceState::Stopped;
+                pos = 0;
+                v.lead = 0;
+                break;
+            }
+        }
+        const int64_t idx = static_cast<int64_t>(pos);
+        const float frac = static_cast<float>(pos - static_cast<double>(idx));
+        int64_t next = idx + 1;
+        const bool hasNext = next < length || v.loop;
+        if (next >= length) next = 0;
+        const float* a = s + idx * ch;
+        const float* b = s + next * ch;
+        float l = a[0], r = ch > 1 ? a[1] : a[0];
+        const float ln = hasNext ? b[0] : 0.0f;
+        const float rn = hasNext ? (ch > 1 ? b[1] : b[0]) : 0.0f;
+        l += (ln - l) * frac;
+        r += (rn - r) * frac;
+        dst[2 * i] += l * gain;
+        dst[2 * i + 1] += r * gain;
+        pos += step;
+    }
+    v.pos = pos;
+}
+
+void MixerCore::PublishStatus() {
+    MixerStatus& st = status_.Back();
+    st.framesMixed = framesMixed_;
+    st.appliedSeq = appliedSeq_;
+    for (int i = 0; i < kMaxVoices; ++i) {
+        st.voices[i].seq = voices_[i].seq;
+        st.voices[i].position = voices_[i].heard();
+        st.voices[i].state = voices_[i].state;
+    }
+    status_.Swap();
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/audio/desktop/PianoSampleBank.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/audio/WavCodec.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kHoldSeconds = 2.0;
+constexpr double kTotalSeconds = 3.0;
+constexpr double kFadeSeconds = 0.05;
+constexpr int kVelocity = 100;
+constexpr double kGain = 2.0;  // single notes peak near 0.45
+
+void QuietFluid(int level, const char* message, void*) {
+    if (level <= FLUID_WARN) Log::Debug(std::string("fluidsynth: ") + message);
+}
+
+}  // namespace
+
+struct PianoSampleBank::Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    ~Synth() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+PianoSampleBank::PianoSampleBank(std::string cacheDir, std::string soundFont)
+    : cacheDir_(std::move(cacheDir)), soundFont_(std::move(soundFont)) {}
+
+PianoSampleBank::~PianoSampleBank() = default;
+
+std::string PianoSampleBank::CachePath(int pitch) const {
+    return cacheDir_ + "/" + std::to_string(pitch) + ".wav";
+}
+
+Status PianoSampleBank::OpenSynth() {
+    if (synth_) return Status::Ok();
+    if (synthFailed_) return MakeError("soundfont unavailable: " + soundFont_);
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, QuietFluid, nullptr);
+    auto s = std::make_unique<Synth>();
+    s->settings = new_fluid_settings();
+    fluid_settings_setnum(s->settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setint(s->settings, "synth.reverb.active", 0);
+    fluid_settings_setint(s->settings, "synth.chorus.active", 0);
+    fluid_settings_setnum(s->settings, "synth.gain", kGain);
+    fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
+    s->synth = new_fluid_synth(s->settings);
+    if (!s->synth || !std::filesystem::is_regular_file(soundFont_) ||
+        fluid_synth_sfload(s->synth, soundFont_.c_str(), 1) == FLUID_FAILED) {
+        synthFailed_ = true;
+        Log::Warning("piano samples: cannot load soundfont " + soundFont_);
+        return MakeError("soundfont unavailable: " + soundFont_);
+    }
+    fluid_synth_program_change(s->synth, 0, 0);
+    synth_ = std::move(s);
+    return Status::Ok();
+}
+
+Expected<AudioClipPtr> PianoSampleBank::Render(int pitch) {
+    if (pitch < kLowest || pitch > kHighest)
+        return MakeError("no piano key for pitch " + std::to_string(pitch));
+    if (Status s = OpenSynth(); !s) return Error{s.error()};
+    fluid_synth_t* synth = synth_->synth;
+    fluid_synth_system_reset(synth);
+    fluid_synth_program_change(synth, 0, 0);
+    const int hold = static_cast<int>(kHoldSeconds * kSampleRate);
+    const int total = static_cast<int>(kTotalSeconds * kSampleRate);
+    std::vector<float> pcm(static_cast<size_t>(total) * 2);
+    fluid_synth_noteon(synth, 0, pitch, kVelocity);
+    fluid_synth_write_float(synth, hold, pcm.data(), 0, 2, pcm.data(), 1, 2);
+    fluid_synth_noteoff(synth, 0, pitch);
+    fluid_synth_write_float(synth, total - hold, pcm.data() + 2 * static_cast<size_t>(hold), 0, 2,
+                            pcm.data() + 2 * static_cast<size_t>(hold), 1, 2);
+    // What is left of the release fades out instead of stopping with a click.
+    const int fade = static_cast<int>(kFadeSeconds * kSampleRate);
+    for (int i = 0; i < fade; ++i) {
+        const float g = static_cast<float>(i) / fade;
+        const size_t k = static_cast<size_t>(total - 1 - i) * 2;
+        pcm[k] *= g;
+        pcm[k + 1] *= g;
+    }
+    ++rendered_;
+    auto clip = AudioClip::Create("Piano/" + std::to_string(pitch), 2, kSampleRate, std::move(pcm));
+    if (!clip) return MakeError("piano render failed");
+    return clip;
+}
+
+AudioClipPtr PianoSampleBank::Get(int pitch) {
+    if (pitch < kLowest || pitch > kHighest) return nullptr;
+    const std::string name = "Piano/" + std::to_string(pitch);
+    if (!cacheDir_.empty()) {
+        std::ifstream in(CachePath(pitch), std::ios::binary);
+        if (in) {
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            if (auto clip = WavCodec::Decode(ss.str(), name)) return *clip;
+            Log::Warning("piano sample cache: " + CachePath(pitch) + " is damaged; rendering it again");
+        }
+    }
+    auto rendered = Render(pitch);
+    if (!rendered) return nullptr;
+    AudioClipPtr clip = *rendered;
+    if (!cacheDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cacheDir_, ec);
+        // Written aside and renamed, so a crash never leaves half a sample under the real name.
+        const std::string path = CachePath(pitch);
+        const std::string temp = path + ".tmp";
+        const std::string bytes = WavCodec::Encode(*clip, WavSampleFormat::Pcm16);
+        // Hand out what a later run will read back, so the first run sounds the same.
+        if (auto stored = WavCodec::Decode(bytes, name)) clip = *stored;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) ec = std::make_error_code(std::errc::io_error);
+        }
+        if (!ec) std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            std::filesystem::remove(temp, ec);
+            Log::Warning("piano sample cache: cannot write " + path);
+        }
+    }
+    return clip;
+}
+
+}  // namespace platform

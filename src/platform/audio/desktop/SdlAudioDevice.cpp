@@ -1,0 +1,70 @@
+#include "platform/audio/desktop/SdlAudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/audio/MixerCore.h"
+#include "platform/core/Log.h"
+
+namespace platform {
+
+SdlAudioDevice::~SdlAudioDevice() { Stop(); }
+
+void SdlAudioDevice::Callback(void* user, unsigned char* stream, int len) {
+    auto* self = static_cast<SdlAudioDevice*>(user);
+    const int frames = len / static_cast<int>(sizeof(float) * MixerCore::kChannels);
+    self->core_->Render(reinterpret_cast<float*>(stream), frames);
+    self->framesMixed_.fetch_add(frames, std::memory_order_relaxed);
+}
+
+Status SdlAudioDevice::Start(MixerCore& core) {
+    Stop();
+    core_ = &core;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // Nothing to play on (no card, no sound server): the silent driver keeps the timing.
+        Log::Warning(std::string("audio: ") + SDL_GetError() + "; using the silent dummy driver");
+        if (SDL_AudioInit("dummy") != 0) return MakeError(std::string("audio: ") + SDL_GetError());
+    }
+    ownsSubsystem_ = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = core.sampleRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = MixerCore::kChannels;
+    want.samples = static_cast<Uint16>(bufferFrames_);
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        const std::string why = SDL_GetError();
+        Log::Warning("audio: cannot open a sound device (" + why + "); using the silent dummy driver");
+        SDL_AudioQuit();
+        if (SDL_AudioInit("dummy") == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            const std::string err = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            ownsSubsystem_ = false;
+            core_ = nullptr;
+            return MakeError("audio: cannot open a sound device: " + err);
+        }
+    }
+    const char* drv = SDL_GetCurrentAudioDriver();
+    driver_ = drv ? drv : "unknown";
+    obtainedFrames_ = have.samples;
+    SDL_PauseAudioDevice(device_, 0);
+    return Status::Ok();
+}
+
+void SdlAudioDevice::Stop() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+        device_ = 0;
+    }
+    if (ownsSubsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ownsSubsystem_ = false;
+    }
+    core_ = nullptr;
+}
+
+}  // namespace platform

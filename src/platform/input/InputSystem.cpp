@@ -1,0 +1,261 @@
+#include "platform/input/InputSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Node.h"
+#include "platform/input/BackgroundCatcher.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Graphic.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace platform {
+namespace {
+
+template <class I>
+bool NodeHandles(Node* n) {
+    for (const auto& c : n->components())
+        if (!c->destroyed() && c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return true;
+    return false;
+}
+
+// The first node from `from` up that handles I; UI events stop at their canvas.
+template <class I>
+Node* FindHandlerNode(Node* from) {
+    for (Node* n = from; n; n = n->parent()) {
+        if (NodeHandles<I>(n)) return n;
+        if (n->GetComponent<Canvas>()) return nullptr;
+    }
+    return nullptr;
+}
+
+template <class I, class F>
+void Send(Node* n, F&& f) {
+    if (!n) return;
+    for (size_t i = 0; i < n->components().size(); ++i) {
+        Component* c = n->components()[i].get();
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<I*>(c)) f(*h);
+    }
+}
+
+bool HandlesPointers(Node* n) {
+    for (; n; n = n->parent())
+        if (NodeHandles<IPointerDownHandler>(n) || NodeHandles<IPointerUpHandler>(n) ||
+            NodeHandles<IPointerClickHandler>(n) || NodeHandles<IPointerExitHandler>(n) ||
+            NodeHandles<IPointerEnterHandler>(n))
+            return true;
+    return false;
+}
+
+void CollectNodes(Node* n, std::vector<Node*>& out) {
+    out.push_back(n);
+    for (size_t i = 0; i < n->childCount(); ++i) CollectNodes(n->GetChild(i), out);
+}
+
+}  // namespace
+
+InputSystem& InputSystem::Get() { return Engine::Current()->GetSystem<InputSystem>(); }
+
+void InputSystem::RefreshLive() {
+    live_.clear();
+    if (Engine* e = Engine::Current()) CollectNodes(e->root(), live_);
+    std::sort(live_.begin(), live_.end());
+}
+
+bool InputSystem::Alive(Node* n) const {
+    return n && std::binary_search(live_.begin(), live_.end(), n) && !n->destroyed();
+}
+
+void InputSystem::EarlyUpdate() {
+    events_.clear();
+    if (window_) window_->PollEvents(events_);
+    bool tracking = false;
+    for (const Pointer& p : pointers_) tracking = tracking || p.down || !p.entered.empty();
+    if (!events_.empty() || tracking) RefreshLive();
+    for (const WindowEvent& e : events_) Process(e);
+    // Things move under still pointers: test held and hovering pointers again.
+    for (Pointer& p : pointers_)
+        if (p.down || !p.touch) UpdateHover(p, Raycast(p.position));
+}
+
+InputSystem::Pointer& InputSystem::PointerFor(int id, bool touch) {
+    for (Pointer& p : pointers_)
+        if (p.id == id) return p;
+    pointers_.push_back({});
+    pointers_.back().id = id;
+    pointers_.back().touch = touch;
+    return pointers_.back();
+}
+
+bool InputSystem::IsPointerDown(int id) const {
+    for (const Pointer& p : pointers_)
+        if (p.id == id) return p.down;
+    return false;
+}
+
+size_t InputSystem::pointersDown() const {
+    return static_cast<size_t>(
+        std::count_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.down; }));
+}
+
+PointerEventData InputSystem::MakeData(const Pointer& p, const Hit& hit) const {
+    PointerEventData d;
+    d.pointerId = p.id;
+    d.touch = p.touch;
+    d.position = p.position;
+    d.pressPosition = p.pressPosition;
+    d.hit = hit.node;
+    d.pointerPress = p.downHandler ? p.downHandler : p.clickHandler;
+    d.fromBackground = hit.kind == HitKind::Background;
+    if (Camera* cam = Camera::main()) {
+        d.worldPosition = cam->ScreenToWorldPoint({p.position.x, p.position.y, 0});
+        d.worldPosition.z = 0;
+    }
+    return d;
+}
+
+void InputSystem::UpdateHover(Pointer& p, const Hit& hit) {
+    chain_.clear();
+    for (Node* n = hit.node; n; n = n->parent()) chain_.push_back(n);
+    if (chain_ == p.entered) return;
+    PointerEventData d = MakeData(p, hit);
+    for (Node* n : p.entered)
+        if (std::find(chain_.begin(), chain_.end(), n) == chain_.end() && Alive(n))
+            Send<IPointerExitHandler>(n, [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it)
+        if (std::find(p.entered.begin(), p.entered.end(), *it) == p.entered.end())
+            Send<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+    p.entered.assign(chain_.begin(), chain_.end());
+}
+
+void InputSystem::Process(const WindowEvent& e) {
+    Engine* engine = Engine::Current();
+    switch (e.type) {
+        case WindowEventType::PointerDown: {
+            if (live_.empty()) RefreshLive();
+            Pointer& p = PointerFor(e.pointerId, e.touch);
+            p.down = true;
+            p.position = p.pressPosition = {e.x, e.y};
+            const Hit hit = Raycast(p.position);
+            UpdateHover(p, hit);
+            // Pressing anywhere but the selected field ends its editing.
+            if (selected_) {
+                bool inside = false;
+                for (Node* n = hit.node; n && !inside; n = n->parent()) inside = n == selected_->node();
+                if (!inside) Select(nullptr);
+            }
+            p.pressHit = hit.node;
+            p.fromBackground = hit.kind == HitKind::Background;
+            p.downHandler = FindHandlerNode<IPointerDownHandler>(hit.node);
+            p.clickHandler = FindHandlerNode<IPointerClickHandler>(hit.node);
+            PointerEventData d = MakeData(p, hit);
+            Send<IPointerDownHandler>(p.downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+            break;
+        }
+        case WindowEventType::PointerMove: {
+            Pointer& p = PointerFor(e.pointerId, e.touch);
+            p.position = {e.x, e.y};
+            UpdateHover(p, Raycast(p.position));
+            break;
+        }
+        case WindowEventType::PointerUp:
+        case WindowEventType::PointerCancel: {
+            Pointer& p = PointerFor(e.pointerId, e.touch);
+            if (!p.down) break;
+            p.position = {e.x, e.y};
+            const Hit hit = Raycast(p.position);
+            PointerEventData d = MakeData(p, hit);
+            if (Alive(p.pressHit)) {
+                Node* up = FindHandlerNode<IPointerUpHandler>(p.pressHit);
+                Send<IPointerUpHandler>(up, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+            }
+            if (e.type == WindowEventType::PointerUp && Alive(p.clickHandler) &&
+                FindHandlerNode<IPointerClickHandler>(hit.node) == p.clickHandler)
+                Send<IPointerClickHandler>(p.clickHandler,
+                                           [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+            p.down = false;
+            p.pressHit = p.downHandler = p.clickHandler = nullptr;
+            // A lifted finger is nowhere; a mouse still hovers.
+            UpdateHover(p, p.touch ? Hit{} : hit);
+            if (p.touch) {
+                const int id = p.id;
+                std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });
+            }
+            break;
+        }
+        case WindowEventType::KeyDown:
+        case WindowEventType::TextInput:
+            if (auto* h = dynamic_cast<ITextInputHandler*>(selected_)) {
+                if (e.type == WindowEventType::KeyDown)
+                    h->OnKeyDown(e.key);
+                else
+                    h->OnTextInput(e.text);
+            }
+            break;
+        case WindowEventType::FocusLost:
+        case WindowEventType::Minimized:
+            if (engine && !engine->applicationPaused()) engine->SetApplicationPaused(true);
+            break;
+        case WindowEventType::FocusGained:
+        case WindowEventType::Restored:
+            if (engine && engine->applicationPaused()) engine->SetApplicationPaused(false);
+            break;
+        case WindowEventType::Resized:
+            Screen::width = std::max(1, e.width);
+            Screen::height = std::max(1, e.height);
+            break;
+        case WindowEventType::Quit:
+            if (engine) engine->Quit();
+            break;
+    }
+}
+
+void InputSystem::Select(Component* c) {
+    if (c == selected_) return;
+    Component* old = selected_;
+    selected_ = c;
+    if (auto* h = dynamic_cast<ITextInputHandler*>(old)) h->OnDeselect();
+    if (window_) window_->SetTextInput(dynamic_cast<ITextInputHandler*>(selected_) != nullptr);
+}
+
+InputSystem::Hit InputSystem::Raycast(Vec2 screen) {
+    Engine* engine = Engine::Current();
+    if (!engine) return {};
+    Node* root = engine->root();
+    const int w = window_ ? window_->width() : Screen::width;
+    const int h = window_ ? window_->height() : Screen::height;
+    Renderer::CollectCanvases(root, canvases_);
+    for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
+        uiHit_ = nullptr;
+        probe_ = screen;
+        Walk(**it, w, h);
+        if (uiHit_) return {HitKind::Ui, uiHit_};
+    }
+    if (Camera* cam = Camera::main()) {
+        const Vec3 world = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+        SpriteRenderer::CollectSorted(root, sprites_);
+        for (auto it = sprites_.rbegin(); it != sprites_.rend(); ++it) {
+            SpriteRenderer* s = *it;
+            if (s->raycastTarget && s->ContainsWorldPoint({world.x, world.y}) && HandlesPointers(s->node()))
+                return {HitKind::Sprite, s->node()};
+        }
+    }
+    if (BackgroundCatcher* c = BackgroundCatcher::Current()) return {HitKind::Background, c->node()};
+    return {};
+}
+
+void InputSystem::Visit(const UiElement& e) {
+    if (!e.blocksRaycasts) return;
+    for (const auto& c : e.node->components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (g && g->enabled() && !g->destroyed() && g->raycastTarget && e.Contains(probe_)) {
+            uiHit_ = e.node;
+            return;
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// Turns window events into pointer events on the scene (the engine's EarlyUpdate step). A pointer
+// goes to the topmost UI element that takes hits, else the topmost sprite under it whose node (or a
+// parent) handles pointers, by sorting order, else the background catcher. Held pointers are tested
+// again every frame, so a tile that scrolls away under a finger gets its exit.
+//
+// Also forwards focus and minimise to OnApplicationPause, close to Engine::Quit, and keyboard input
+// to the selected component.
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/render/UiWalker.h"
+#include "platform/render/Window.h"
+
+namespace platform {
+
+class Component;
+class Canvas;
+class SpriteRenderer;
+
+class InputSystem : public EngineSystem, private UiWalker {
+public:
+    enum class HitKind { None, Ui, Sprite, Background };
+    struct Hit {
+        HitKind kind = HitKind::None;
+        Node* node = nullptr;
+    };
+
+    // The current engine's input system.
+    static InputSystem& Get();
+
+    void SetWindow(Window* window) { window_ = window; }
+    Window* window() const { return window_; }
+
+    void EarlyUpdate() override;
+    // Handles one event now (EarlyUpdate calls this for each polled event).
+    void Process(const WindowEvent& e);
+
+    // What a pointer at this window position would hit.
+    Hit Raycast(Vec2 screen);
+
+    // Keyboard focus: the component gets text and keys until another is selected or the player
+    // presses somewhere else. It must implement ITextInputHandler.
+    void Select(Component* c);
+    Component* selected() const { return selected_; }
+
+    bool IsPointerDown(int pointerId) const;
+    size_t pointersDown() const;
+
+private:
+    struct Pointer {
+        int id = 0;
+        bool touch = true;
+        bool down = false;
+        Vec2 position, pressPosition;
+        Node* pressHit = nullptr;     // hit node at press
+        Node* downHandler = nullptr;  // node whose handler took the press
+        Node* clickHandler = nullptr;
+        bool fromBackground = false;
+        std::vector<Node*> entered;  // hit node and its parents, deepest first
+    };
+
+    Pointer& PointerFor(int id, bool touch);
+    void UpdateHover(Pointer& p, const Hit& hit);
+    PointerEventData MakeData(const Pointer& p, const Hit& hit) const;
+    void RefreshLive();
+    bool Alive(Node* n) const;
+    void Visit(const UiElement& element) override;
+
+    Window* window_ = nullptr;
+    std::vector<WindowEvent> events_;
+    std::vector<Pointer> pointers_;
+    std::vector<Node*> live_;
+    std::vector<Node*> chain_;
+    std::vector<SpriteRenderer*> sprites_;
+    std::vector<Canvas*> canvases_;
+    Component* selected_ = nullptr;
+    // Ui raycast state while walking a canvas.
+    Vec2 probe_;
+    Node* uiHit_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// A window without a screen: frames are drawn by the software rasteriser into memory, and a test or
+// script plays the player's part with pointer and keyboard calls, delivered on the next frame.
+#include <string>
+#include <vector>
+
+#include "platform/core/Expected.h"
+#include "platform/render/SoftwareRenderDevice.h"
+#include "platform/render/Window.h"
+
+namespace platform {
+
+class HeadlessWindow : public Window {
+public:
+    HeadlessWindow(int width = 540, int height = 960);
+
+    int width() const override { return device_.width(); }
+    int height() const override { return device_.height(); }
+    SoftwareRenderDevice& device() override { return device_; }
+    const SoftwareRenderDevice& device() const { return device_; }
+    void PollEvents(std::vector<WindowEvent>& out) override;
+    void SetTextInput(bool on) override { textInput_ = on; }
+    bool textInputOn() const { return textInput_; }
+
+    // Scripted player. Coordinates are window pixels, origin top-left.
+    void Press(float x, float y, int pointerId = 0);
+    void Move(float x, float y, int pointerId = 0);
+    void Release(float x, float y, int pointerId = 0);
+    void Release(int pointerId = 0);  // where it was last
+    void Cancel(int pointerId = 0);
+    // Press and release at once: both reach the game on the same frame.
+    void Tap(float x, float y, int pointerId = 0);
+    void TypeText(std::string utf8);
+    void PressKey(Key key);
+    void Resize(int width, int height);
+    void SetFocus(bool focused);
+    void SetMinimized(bool minimized);
+    void RequestQuit();
+
+    // The last drawn frame as a PNG (needs an installed image codec).
+    Status SaveFramePng(const std::string& path);
+
+private:
+    void Push(WindowEventType type, int id, float x, float y);
+
+    SoftwareRenderDevice device_;
+    std::vector<WindowEvent> queue_;
+    struct Last {
+        int id;
+        float x, y;
+    };
+    std::vector<Last> last_;
+    bool textInput_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Files shipped with the game, loaded by a path relative to the assets folder and without extension
+// ("Sprites/tile", "fonts/default"). The assets folder is TILES_ASSETS_DIR when set, else `assets`
+// next to the program, then the repository's assets/ folder (so tests find hand-written files).
+// A missing or unreadable file gives null and a warning, never a crash. Loaded files are kept until
+// UnloadUnusedAssets.
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Sprite;
+class Font;
+
+// A shipped text or binary file.
+struct TextAsset {
+    std::string name;
+    std::string text;  // the file's bytes as they are
+};
+
+class Resources {
+public:
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path);
+
+    // The file for `path` trying each extension (and the path as given), or none. Paths that are
+    // absolute or climb out of the assets folder with ".." are refused.
+    static std::optional<std::string> Resolve(std::string_view path,
+                                              std::initializer_list<std::string_view> exts);
+
+    // The folders searched, in order.
+    static std::vector<std::string> Roots();
+    // Tests: search only this folder (empty: back to the normal search).
+    static void SetRootForTesting(std::string root);
+
+    // Drops loaded files nobody else holds.
+    static void UnloadUnusedAssets();
+};
+
+template <>
+std::shared_ptr<Sprite> Resources::Load<Sprite>(std::string_view path);
+template <>
+std::shared_ptr<Font> Resources::Load<Font>(std::string_view path);
+template <>
+std::shared_ptr<TextAsset> Resources::Load<TextAsset>(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// A window (or a headless stand-in): its drawing device and the events it delivers. Positions are
+// pixels with the origin at the top-left corner. Mouse and touch both arrive as pointers.
+#include <string>
+#include <vector>
+
+#include "platform/render/RenderDevice.h"
+
+namespace platform {
+
+enum class WindowEventType {
+    PointerDown,
+    PointerUp,
+    PointerMove,
+    PointerCancel,
+    KeyDown,
+    TextInput,  // typed text, UTF-8
+    FocusLost,
+    FocusGained,
+    Minimized,
+    Restored,
+    Resized,
+    Quit,
+};
+
+enum class Key { Unknown, Backspace, Delete, Enter, Escape, Tab, Left, Right, Home, End, Back };
+
+struct WindowEvent {
+    WindowEventType type = WindowEventType::PointerMove;
+    int pointerId = 0;  // the mouse is -1; fingers count from 0
+    float x = 0, y = 0;
+    bool touch = true;  // a touch pointer leaves everything when lifted, a mouse keeps hovering
+    Key key = Key::Unknown;
+    std::string text;
+    int width = 0, height = 0;  // Resized
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual RenderDevice& device() = 0;
+    // Appends the events that arrived since the last call.
+    virtual void PollEvents(std::vector<WindowEvent>& out) = 0;
+    // On-screen keyboard / IME text input while a text field is being edited.
+    virtual void SetTextInput(bool on) { (void)on; }
+};
+
+}  // namespace platform

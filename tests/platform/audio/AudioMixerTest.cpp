@@ -1,0 +1,92 @@
+// The mixer's exposed parameters and the key-holding pitch stage on the music group.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/audio/AudioTestSupport.h"
+
+using namespace audiotest;
+
+namespace {
+
+// What the music player sets for a speed factor s.
+float MyPitchFor(float s) { return std::clamp(1.0f / s, 0.6f, 1.0f); }
+
+struct KeyCase {
+    float rate;
+    float myPitch;
+    double heardHz;  // a 440 Hz tone comes out at this
+};
+
+class KeyHolding : public AudioFixture, public testing::WithParamInterface<KeyCase> {};
+
+}  // namespace
+
+TEST_F(AudioFixture, MixerExposesItsParametersByName) {
+    platform::AudioMixer& m = audio.mixer();
+    ASSERT_NE(m.FindGroup("Music"), nullptr);
+    EXPECT_EQ(m.FindGroup("Music")->audioMixer(), &m);
+    EXPECT_EQ(m.FindGroup("Nope"), nullptr);
+    float v = -1;
+    ASSERT_TRUE(m.GetFloat("MyPitch", v));
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    EXPECT_FALSE(m.SetFloat("NoSuchParameter", 1.0f));
+    EXPECT_FALSE(m.GetFloat("NoSuchParameter", v));
+    EXPECT_TRUE(m.SetFloat("MyPitch", 0.1f));  // held to the stage's range
+    m.GetFloat("MyPitch", v);
+    EXPECT_FLOAT_EQ(v, 0.5f);
+    EXPECT_TRUE(m.ClearFloat("MyPitch"));
+    m.GetFloat("MyPitch", v);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+}
+
+TEST_F(AudioFixture, GroupVolumeInDecibels) {
+    AudioSource* s = Source(Constant(0.5f, 0.5));
+    audio.mixer().SetFloat("SfxVolume", -6.0206f);
+    s->Play();
+    Mix(256);
+    EXPECT_NEAR(Peak(Left()), 0.25f, 1e-4);
+    audio.mixer().SetFloat("MasterVolume", -80.0f);
+    Mix(256);
+    EXPECT_EQ(Peak(Left(), 256), 0.0f);
+}
+
+TEST_P(KeyHolding, ToneKeepsItsKeyUpToTheCompensationLimit) {
+    const KeyCase c = GetParam();
+    ASSERT_GT(audio.core().groupLatencyFrames(1), 0) << "no pitch stage installed";
+    EXPECT_NEAR(MyPitchFor(c.rate), c.myPitch, 1e-3);
+    AudioSource* s = Source(Sine(440.0, 8.0), "Music");
+    s->SetPitch(c.rate);
+    audio.mixer().SetFloat("MyPitch", MyPitchFor(c.rate));
+    s->Play();
+    for (int i = 0; i < 48000 * 2 / 256; ++i) Mix(256);
+    const auto left = Left();
+    // Measured over a second once the stage has filled.
+    const double hz = ZeroCrossingHz(left, 24000, 72000);
+    EXPECT_NEAR(hz, c.heardHz, c.heardHz * 0.01) << "rate " << c.rate;
+    // Tempo follows the rate: the clip position moves `rate` seconds per second.
+    EXPECT_NEAR(s->time(), 2.0 * c.rate, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, KeyHolding,
+                         testing::Values(KeyCase{1.0f, 1.0f, 440.0}, KeyCase{1.2f, 0.8333f, 440.0},
+                                         KeyCase{1.5f, 0.6667f, 440.0}, KeyCase{2.0f, 0.6f, 528.0}));
+
+TEST_F(AudioFixture, MusicThroughThePitchStageStaysInStepWithItsClock) {
+    // A click at 0.5 s in the clip, played from 0.4 s: heard 0.1 s after the start, delay and all.
+    std::vector<float> v(48000 * 2, 0.0f);
+    for (int i = 24000; i < 24480; ++i)
+        v[2 * i] = v[2 * i + 1] =
+            0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * (i - 24000) / 48000));
+    AudioSource* s = Source(AudioClip::Create("click", 2, 48000, std::move(v)), "Music");
+    for (int i = 0; i < 40; ++i) Mix(256);  // let the stage settle
+    const int64_t start = capture.framesMixed();
+    s->SetTime(0.4f);
+    s->Play();
+    for (int i = 0; i < 40; ++i) Mix(256);
+    const int64_t onset = FirstAbove(Left(), 0.05f, start);
+    ASSERT_GT(onset, 0);
+    EXPECT_NEAR(static_cast<double>(onset - start), 4800.0, 48000 * 0.003);
+    // The position reported is the one being heard.
+    EXPECT_NEAR(s->time(), 0.4 + (capture.framesMixed() - start) / 48000.0, 0.002);
+}
