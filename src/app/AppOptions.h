@@ -18,7 +18,6 @@ void ApplyAppOptions();
 
 // Sub-commands, one file each.
 void AddSoundCommand(CLI::App& app);
-// `tiles chart FILE.mid`: the chart of a song's MIDI file.
 void AddChartCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
