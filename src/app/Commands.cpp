@@ -10,4 +10,5 @@ void RegisterCommands(CLI::App& app) {
     AddSongsCommand(app);
     AddCatalogueCommand(app);
     AddServeCommand(app);
+    AddChartCommand(app);
 }
