@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 
+#include "platform/net/HttpRequest.h"
 #include "platform/storage/Storage.h"
 
 AppOptions& GetAppOptions() {
@@ -9,4 +10,5 @@ AppOptions& GetAppOptions() {
 
 void ApplyAppOptions() {
     if (!GetAppOptions().dataDir.empty()) platform::Storage::SetDataDir(GetAppOptions().dataDir);
+    if (GetAppOptions().offline) platform::Http::SetForcedOffline(true);
 }

@@ -9,6 +9,7 @@ class App;
 struct AppOptions {
     std::string dataDir;  // empty: TILES_DATA_DIR or the XDG data home
     bool headless = false;
+    bool offline = false;  // no network access (also TILES_OFFLINE=1)
 };
 
 AppOptions& GetAppOptions();
@@ -21,6 +22,8 @@ void AddSoundCommand(CLI::App& app);
 void AddProfileCommand(CLI::App& app);
 void AddSongsCommand(CLI::App& app);
 void AddCatalogueCommand(CLI::App& app);
+void AddServeCommand(CLI::App& app);
+void AddChartCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);

@@ -11,6 +11,7 @@
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "platform/core/Engine.h"
+#include "platform/net/desktop/CurlTransport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
@@ -101,6 +102,7 @@ void RunCatalogue(const CatalogueOptions& options) {
     platform::RemoteConfigBackend::SetCurrent(&remote);
     {
         platform::Engine engine(std::make_unique<platform::RealClock>());
+        platform::CurlTransport::Install(engine);
         platform::Node* node = platform::Node::Create("services");
         node->AddComponent<gc::MainThread>();
         auto* config = node->AddComponent<RemoteConfigService>();

@@ -9,4 +9,6 @@ void RegisterCommands(CLI::App& app) {
     AddProfileCommand(app);
     AddSongsCommand(app);
     AddCatalogueCommand(app);
+    AddServeCommand(app);
+    AddChartCommand(app);
 }

@@ -1,7 +1,7 @@
 #include "content/RemoteConfigService.h"
 
 #include "content/BuiltinAssets.h"
-#include "content/ConfigFiles.h"
+#include "content/XLoader.h"
 #include "content/MainThread.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
@@ -63,7 +63,7 @@ std::optional<RemoteConfig> RemoteConfigService::Read(const std::string& text) {
 }
 
 void RemoteConfigService::ApplyLocalConfig() {
-    if (auto stored = ConfigFiles::LoadFile(REMOTE_CONFIG_FILENAME, true)) {
+    if (auto stored = XLoader::LoadFile(REMOTE_CONFIG_FILENAME, true)) {
         if (auto config = Read(*stored)) {
             remoteConfig = std::move(*config);
             return;
@@ -125,7 +125,7 @@ void RemoteConfigService::ApplyRemoteConfig() {
         return;
     }
     remoteConfig = std::move(*config);
-    ConfigFiles::SaveFile(text, REMOTE_CONFIG_FILENAME, true);
+    XLoader::SaveFile(text, REMOTE_CONFIG_FILENAME, true);
     initCompleted = true;
     OnFetchCompleted.Raise(remoteConfig);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/BuiltinAssets.h"
-#include "content/ConfigFiles.h"
+#include "content/XLoader.h"
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "platform/core/Engine.h"
@@ -50,7 +50,7 @@ struct ConfigStart {
         engine.RunFrames(2);
     }
     std::optional<std::string> Stored() {
-        return ConfigFiles::LoadFile(RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
+        return XLoader::LoadFile(RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
     }
 };
 
@@ -91,6 +91,10 @@ TEST(RemoteConfigService, FetchedValuesAreAppliedStoredInServiceOrderAndAnnounce
     EXPECT_EQ(start.announced, 1);
     EXPECT_EQ(start.Stored(),
               std::optional<std::string>("{\"maxContinueCount\":3,\"activeTabs\":[\"hot\",\"piano\"]}"));
+    // On disk the copy is enciphered, never the JSON in clear.
+    auto raw = XLoader::LoadFile(RemoteConfigService::REMOTE_CONFIG_FILENAME, false);
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->find("maxContinueCount"), std::string::npos);
 }
 
 TEST(RemoteConfigService, TextThatIsNotJsonChangesNothing) {
@@ -154,11 +158,11 @@ TEST(RemoteConfigService, LocalCopyOrderStoredThenSceneCopyThenResourceThenDefau
         start.service->localConfig = "{\"maxContinueCount\":8}";
         start.service->ApplyLocalConfig();
         EXPECT_EQ(start.service->remoteConfig.maxContinueCount, 8);
-        ConfigFiles::SaveFile("{\"maxContinueCount\":9}", RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
+        XLoader::SaveFile("{\"maxContinueCount\":9}", RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
         start.service->ApplyLocalConfig();
         EXPECT_EQ(start.service->remoteConfig.maxContinueCount, 9);
         // A damaged stored copy counts as none.
-        ConfigFiles::SaveFile("{\"maxContin", RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
+        XLoader::SaveFile("{\"maxContin", RemoteConfigService::REMOTE_CONFIG_FILENAME, true);
         start.service->ApplyLocalConfig();
         EXPECT_EQ(start.service->remoteConfig.maxContinueCount, 8);
     }

@@ -1,9 +1,29 @@
 #include "platform/net/HttpRequest.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio/AudioDecoders.h"
+#include "platform/core/Log.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Sprite.h"
+
 namespace platform {
 namespace {
 HttpTransport* g_transport = nullptr;
-bool g_forcedOffline = false;
+
+bool& ForcedOffline() {
+    static bool offline = [] {
+        const char* v = std::getenv("TILES_OFFLINE");
+        return v && (std::strcmp(v, "1") == 0 || std::strcmp(v, "true") == 0 || std::strcmp(v, "yes") == 0);
+    }();
+    return offline;
+}
+
+std::function<bool()>& ReachabilityProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
 }  // namespace
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
@@ -22,6 +42,46 @@ std::shared_ptr<HttpRequest> HttpRequest::PostBody(std::string url, std::string 
     r->requestBody_ = std::move(body);
     r->headers_["Content-Type"] = std::move(contentType);
     return r;
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::GetAudioClip(std::string url, AudioType type) {
+    auto r = Get(std::move(url));
+    r->content_ = Content::AudioClip;
+    r->audioType_ = type;
+    return r;
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::GetTexture(std::string url) {
+    auto r = Get(std::move(url));
+    r->content_ = Content::Texture;
+    return r;
+}
+
+std::shared_ptr<AudioClip> HttpRequest::audioClip() const {
+    if (!done_ || networkError_ || httpError_) return nullptr;
+    if (!decoded_ && content_ == Content::AudioClip) {
+        decoded_ = true;
+        auto clip = AudioDecoders::DecodeBytes(body_, url_);
+        if (clip)
+            clip_ = std::move(*clip);
+        else
+            Log::Warning("Audio clip from " + url_ + " not decoded: " + clip.error());
+    }
+    return clip_;
+}
+
+std::shared_ptr<Sprite> HttpRequest::texture() const {
+    if (!done_ || networkError_ || httpError_) return nullptr;
+    if (!decoded_ && content_ == Content::Texture) {
+        decoded_ = true;
+        ImageCodec* codec = ImageCodec::Current();
+        auto bitmap = codec ? codec->Decode(body_) : Expected<Bitmap>(MakeError("no image decoder"));
+        if (bitmap)
+            texture_ = Sprite::FromBitmap(std::move(*bitmap), url_);
+        else
+            Log::Warning("Texture from " + url_ + " not decoded: " + bitmap.error());
+    }
+    return texture_;
 }
 
 void HttpRequest::Send() {
@@ -57,7 +117,13 @@ void HttpRequest::TransportFinish(long responseCode, std::string networkError) {
 
 void Http::SetTransport(HttpTransport* transport) { g_transport = transport; }
 HttpTransport* Http::transport() { return g_transport; }
-bool Http::IsInternetReachable() { return !g_forcedOffline; }
-void Http::SetForcedOffline(bool offline) { g_forcedOffline = offline; }
+bool Http::IsInternetReachable() {
+    if (ForcedOffline()) return false;
+    auto& probe = ReachabilityProbe();
+    return !probe || probe();
+}
+void Http::SetForcedOffline(bool offline) { ForcedOffline() = offline; }
+bool Http::IsForcedOffline() { return ForcedOffline(); }
+void Http::SetReachabilityProbe(std::function<bool()> probe) { ReachabilityProbe() = std::move(probe); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // Post, Send it, then poll isDone() from a coroutine (`co_await platform::Done(*request)`) or a
 // per-frame update. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
 // fetch() in the browser later, and fakes in tests.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,11 @@
 namespace platform {
 
 class HttpRequest;
+class AudioClip;  // platform/audio
+class Sprite;     // platform/render
+
+// The encoding an audio-clip request expects (the decoder is picked by it).
+enum class AudioType { Unknown, Wav, Mpeg, OggVorbis };
 
 // Moves requests forward; the engine calls Poll() once per frame.
 class HttpTransport {
@@ -26,12 +32,18 @@ public:
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     enum class Method { Get, Post };
+    // What the body is turned into once the request is done.
+    enum class Content { Bytes, AudioClip, Texture };
 
     static std::shared_ptr<HttpRequest> Get(std::string url);
     // Form fields sent as application/x-www-form-urlencoded.
     static std::shared_ptr<HttpRequest> Post(std::string url, std::map<std::string, std::string> form);
     // A POST whose body is given whole (JSON for REST services); sets the Content-Type header.
     static std::shared_ptr<HttpRequest> PostBody(std::string url, std::string body, std::string contentType);
+    // A GET whose body is an audio file of the given type or an image; take the result with
+    // audioClip() or texture() once done.
+    static std::shared_ptr<HttpRequest> GetAudioClip(std::string url, AudioType type);
+    static std::shared_ptr<HttpRequest> GetTexture(std::string url);
 
     // Seconds for the whole request; 0 means none.
     void SetTimeout(float seconds) { timeout_ = seconds; }
@@ -48,6 +60,8 @@ public:
     // The body of a PostBody request; empty otherwise (transports then send the form fields).
     const std::string& requestBody() const { return requestBody_; }
     float timeout() const { return timeout_; }
+    Content content() const { return content_; }
+    AudioType audioType() const { return audioType_; }
 
     bool isDone() const { return done_; }
     float downloadProgress() const { return progress_; }  // 0..1; -1 while the size is unknown
@@ -58,6 +72,11 @@ public:
     const std::string& bytes() const { return body_; }  // the downloaded body
     const std::string& text() const { return body_; }
     size_t downloadedBytes() const { return body_.size(); }
+    // The body decoded on first call (audio by AudioDecoders, which go by the bytes; images by the
+    // installed ImageCodec, as a sprite over the whole image); null while not done, after an error,
+    // for another kind of request, or when the body does not decode (the reason is logged).
+    std::shared_ptr<AudioClip> audioClip() const;
+    std::shared_ptr<Sprite> texture() const;
 
     // For transports: report progress and the end of the request.
     void TransportAppend(const char* data, size_t n) { body_.append(data, n); }
@@ -68,6 +87,8 @@ private:
     HttpRequest(Method m, std::string url) : method_(m), url_(std::move(url)) {}
 
     Method method_;
+    Content content_ = Content::Bytes;
+    AudioType audioType_ = AudioType::Unknown;
     std::string url_;
     std::map<std::string, std::string> form_;
     std::map<std::string, std::string> headers_;
@@ -81,6 +102,9 @@ private:
     long responseCode_ = 0;
     std::string error_;
     std::string body_;
+    mutable bool decoded_ = false;
+    mutable std::shared_ptr<AudioClip> clip_;
+    mutable std::shared_ptr<Sprite> texture_;
 };
 
 // The transport used by Send(); the desktop host installs curl, tests may install a fake.
@@ -91,9 +115,15 @@ public:
     static HttpTransport* transport();
 
     // Internet reachability as the platform sees it; SetForcedOffline makes it report "offline"
-    // (tests, and players who want to stay offline).
+    // (tests, and players who want to stay offline). TILES_OFFLINE=1 in the environment and the
+    // --offline option force it too. While forced offline the desktop transport refuses http(s)
+    // requests; file:// URLs still work.
     static bool IsInternetReachable();
     static void SetForcedOffline(bool offline);
+    static bool IsForcedOffline();
+    // How the platform tells whether a network is up (the desktop host installs one); without a
+    // probe the network counts as reachable.
+    static void SetReachabilityProbe(std::function<bool()> probe);
 };
 
 }  // namespace platform

@@ -1,0 +1,191 @@
+#include "content/WebRequest.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/Log.h"
+#include "platform/serial/Utf8.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
+
+using platform::HttpRequest;
+using platform::Log;
+
+const std::array<std::u32string_view, 15> WebRequest::VietnameseSigns = {
+    U"aAeEoOuUiIdDyY",
+    U"áàạảãâấầậẩẫăắằặẳẵ",
+    U"ÁÀẠẢÃÂẤẦẬẨẪĂẮẰẶẲẴ",
+    U"éèẹẻẽêếềệểễ",
+    U"ÉÈẸẺẼÊẾỀỆỂỄ",
+    U"óòọỏõôốồộổỗơớờợởỡ",
+    U"ÓÒỌỎÕÔỐỒỘỔỖƠỚỜỢỞỠ",
+    U"úùụủũưứừựửữ",
+    U"ÚÙỤỦŨƯỨỪỰỬỮ",
+    U"íìịỉĩ",
+    U"ÍÌỊỈĨ",
+    U"đ",
+    U"Đ",
+    U"ýỳỵỷỹ",
+    U"ÝỲỴỶỸ",
+};
+
+namespace {
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A local path as a file:// URL; curl decodes the escapes again.
+std::string FileUrl(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (IsAsciiAlnum(static_cast<char>(c)) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+std::shared_ptr<HttpRequest> MakeRequest(const std::string& uri, const std::string& extension) {
+    if (extension == "mp3") return HttpRequest::GetAudioClip(uri, platform::AudioType::Mpeg);
+    if (extension == "png") return HttpRequest::GetTexture(uri);
+    return HttpRequest::Get(uri);
+}
+
+struct AbortUnlessDone {
+    std::shared_ptr<HttpRequest> request;
+    ~AbortUnlessDone() {
+        if (request && !request->isDone()) request->Abort();
+    }
+};
+
+}  // namespace
+
+void WebRequest::Awake() {
+    if (instance && instance != this) {
+        Log::Warning("WebRequest: there should be only one; this one stays idle");
+        idle_ = true;
+        return;
+    }
+    instance = this;
+}
+
+void WebRequest::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void WebRequest::OnRequestFile(std::string uri, std::string key, std::string extension,
+                               ProgressCallback onProgress, CompletionCallback onCompleted,
+                               std::string requestId) {
+    StartCoroutine(IEGetFile(std::move(uri), std::move(key), std::move(extension), std::move(onProgress),
+                             std::move(onCompleted), std::move(requestId)));
+}
+
+void WebRequest::OnRequestSongMp3(const SongDataModel* song, ProgressCallback onProgress,
+                                  CompletionCallback onCompleted, std::string requestId) {
+    if (!song) return;
+    std::string key = SongKey(*song);
+    std::string id = requestId.empty() ? key : std::move(requestId);
+    StartCoroutine(IEGetFile(song->urlSongFile.get(), key, "mp3", std::move(onProgress),
+                             std::move(onCompleted), std::move(id)));
+}
+
+platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::string extension,
+                                     ProgressCallback onProgress, CompletionCallback onCompleted,
+                                     std::string requestId) {
+    const std::string fileName = CombineFileSong(key, extension);
+    const std::string id = requestId.empty() ? key : requestId;
+    bool local = false;
+    if (IsFileExist(fileName)) {
+        uri = FileUrl(GetLocalPath(fileName));
+        local = true;
+    }
+    AbortUnlessDone guard{MakeRequest(uri, extension)};
+    const auto request = guard.request;
+    request->Send();
+    while (!request->isDone()) {
+        if (onProgress) onProgress(std::clamp(request->downloadProgress(), 0.0f, 1.0f));
+        co_await platform::NextFrame{};
+    }
+    if (request->isNetworkError() || request->isHttpError()) {
+        Log::Warning("Error: " + request->error());
+        if (onCompleted) onCompleted(std::nullopt);
+        co_await platform::NextFrame{};
+        co_return;
+    }
+    if (onProgress) onProgress(1.0f);
+    if (onCompleted) onCompleted(RequestResult{request, id});
+    // Written after the caller has the file: the bytes stay in the request either way. An empty
+    // body is not kept, or it would stand in for the file from then on.
+    if (!local && request->downloadedBytes() > 0) SaveFile(request->bytes(), fileName);
+}
+
+std::string WebRequest::SongKey(const SongDataModel& song) {
+    return std::to_string(song.id) + "_" + song.songName.get() + "_" + song.author.get();
+}
+
+std::string WebRequest::ValidateFileName(const std::string& fileName) {
+    size_t b = 0, e = fileName.size();
+    while (b < e && IsTrimmed(fileName[b])) ++b;
+    while (e > b && IsTrimmed(fileName[e - 1])) --e;
+    std::string kept;
+    for (size_t i = b; i < e; ++i)
+        if (IsAsciiAlnum(fileName[i])) kept += fileName[i];
+    return kept;
+}
+
+std::string WebRequest::CombineFileSong(const std::string& key, const std::string& extension) {
+    return ValidateFileName(key) + "." + extension;
+}
+
+std::string WebRequest::GetLocalPath(const std::string& fileName) {
+    return platform::Storage::PathOf(fileName);
+}
+
+bool WebRequest::IsFileExist(const std::string& fileName) {
+    return platform::File::Exists(GetLocalPath(fileName));
+}
+
+bool WebRequest::SaveFile(std::string_view bytes, const std::string& fileName) {
+    const std::string path = GetLocalPath(fileName);
+    Log::Debug("Save file: " + path);
+    auto status = platform::File::WriteAtomic(path, bytes);
+    if (!status) {
+        Log::Error("Save file error: " + status.error());
+        return false;
+    }
+    return true;
+}
+
+std::string WebRequest::RemoveSign4VietnameseString(std::string_view text) {
+    static const std::map<char32_t, char> plain = [] {
+        std::map<char32_t, char> m;
+        for (size_t k = 1; k < VietnameseSigns.size(); ++k)
+            for (char32_t c : VietnameseSigns[k]) m[c] = static_cast<char>(VietnameseSigns[0][k - 1]);
+        return m;
+    }();
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t start = pos;
+        char32_t cp;
+        if (!platform::Utf8::Next(text, pos, cp)) {
+            out.append(text.substr(start, pos - start));  // keep stray bytes as they were
+            continue;
+        }
+        auto it = plain.find(cp);
+        if (it != plain.end())
+            out += it->second;
+        else
+            out.append(text.substr(start, pos - start));
+    }
+    return out;
+}

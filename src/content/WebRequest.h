@@ -1,0 +1,55 @@
+#pragma once
+// Song files (MP3, MIDI) and images by cache key: read from the data directory through a file://
+// request when cached, else downloaded and then kept. The caller takes the audio clip, the bytes or
+// the texture from the finished request.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "content/SongDataModel.h"
+#include "platform/core/Component.h"
+#include "platform/net/HttpRequest.h"
+
+class WebRequest : public platform::Component {
+public:
+    struct RequestResult {
+        std::shared_ptr<platform::HttpRequest> request;  // done, without error
+        std::string id;
+    };
+    // 0..1, once per frame while the file comes in.
+    using ProgressCallback = std::function<void(float progress)>;
+    // The result, or none on failure.
+    using CompletionCallback = std::function<void(std::optional<RequestResult> result)>;
+
+    static inline WebRequest* instance = nullptr;
+    // Entry 0 holds the plain letters; every character of entry k becomes character k - 1 of entry 0.
+    static const std::array<std::u32string_view, 15> VietnameseSigns;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void OnRequestFile(std::string uri, std::string key, std::string extension, ProgressCallback onProgress,
+                       CompletionCallback onCompleted, std::string requestId);
+    // Does nothing without a song; the request id defaults to the song's key.
+    void OnRequestSongMp3(const SongDataModel* song, ProgressCallback onProgress,
+                          CompletionCallback onCompleted, std::string requestId);
+    platform::Task IEGetFile(std::string uri, std::string key, std::string extension,
+                             ProgressCallback onProgress, CompletionCallback onCompleted,
+                             std::string requestId);
+
+    // The song's cache key: id, name and author joined with "_".
+    static std::string SongKey(const SongDataModel& song);
+    static std::string ValidateFileName(const std::string& fileName);
+    static std::string CombineFileSong(const std::string& key, const std::string& extension);
+    static std::string GetLocalPath(const std::string& fileName);
+    static bool IsFileExist(const std::string& fileName);
+    // True when written (atomically: a cut-off write never leaves a partial file).
+    static bool SaveFile(std::string_view bytes, const std::string& fileName);
+    static std::string RemoveSign4VietnameseString(std::string_view text);
+
+private:
+    bool idle_ = false;
+};

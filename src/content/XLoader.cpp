@@ -1,0 +1,237 @@
+#include "content/XLoader.h"
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/serial/Utf8.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
+
+// Set by the build (cache variable TILES_CIPHER_PASSPHRASE); the browser compile check has none.
+#ifndef TILES_CIPHER_PASSPHRASE
+#define TILES_CIPHER_PASSPHRASE ""
+#endif
+
+using platform::Log;
+
+namespace {
+
+bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsTrimmed(s[b])) ++b;
+    while (e > b && IsTrimmed(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool IsNameChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '?' || c == '_';
+}
+
+std::string LastSegment(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Stops the request when the task that waits for it goes away first.
+struct AbortUnlessDone {
+    std::shared_ptr<platform::HttpRequest> request;
+    ~AbortUnlessDone() {
+        if (request && !request->isDone()) request->Abort();
+    }
+};
+
+std::string StripBom(std::string text) {
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+platform::Crypto::TripleDesKey KeyOf(std::string_view passphrase) {
+    platform::Crypto::TripleDesKey key;
+    auto digest = platform::Crypto::Md5(passphrase);
+    std::copy(digest.begin(), digest.end(), key.begin());
+    return key;
+}
+
+}  // namespace
+
+std::string XLoader::DefaultPassphrase() {
+    if (const char* env = std::getenv("TILES_CIPHER_PASSPHRASE"); env && *env) return env;
+    return TILES_CIPHER_PASSPHRASE;
+}
+
+void XLoader::Awake() {
+    if (Instance && Instance != this) {
+        Log::Warning("XLoader: there should be only one loader; this one stays idle");
+        idle_ = true;
+        return;
+    }
+    Instance = this;
+}
+
+void XLoader::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void XLoader::Load(const std::string& path, OnCompleted onCompleted, OnError onError) {
+    if (!Instance) {
+        if (onError) onError("Instance is null!");
+        return;
+    }
+    Instance->LoadCacheOrDowload(path, std::move(onCompleted), std::move(onError));
+}
+
+void XLoader::LoadCacheOrDowload(const std::string& path, OnCompleted onCompleted, OnError onError) {
+    if (path.empty()) {
+        if (onError) onError("Path is empty!");
+        return;
+    }
+    std::string fileName = LastSegment(path);
+    if (fileName.empty()) {
+        if (onError) onError("File name is empty!");
+        return;
+    }
+    if (auto bytes = LoadAndCacheEmbedFile(fileName)) {
+        if (onCompleted) onCompleted(StripBom(std::move(*bytes)), "cache");
+        return;
+    }
+    StartCoroutine(Download(
+        path,
+        [path, fileName, onCompleted, onError](const std::string& bytes) {
+            if (bytes.empty()) {
+                if (onError) onError("Download file error: result is null!\n" + path);
+                return;
+            }
+            SaveFile(bytes, fileName);
+            if (onCompleted) onCompleted(StripBom(bytes), "online");
+        },
+        [path, onError](const std::string&) {
+            if (onError) onError("Download file error:\n" + path);
+        },
+        5.0f));
+}
+
+platform::Task XLoader::Download(std::string uri, OnBytes onCompleted, OnError onError, float timeout) {
+    AbortUnlessDone guard{platform::HttpRequest::Get(uri)};
+    auto& request = guard.request;
+    request->SetTimeout(timeout);
+    request->Send();
+    co_await platform::Done(*request);
+    if (request->isNetworkError() || request->isHttpError()) {
+        if (onError) onError(request->error());
+    } else if (onCompleted) {
+        onCompleted(request->bytes());
+    }
+}
+
+std::string XLoader::GetLocalPath(const std::string& fileName) {
+    return platform::Storage::PathOf(ValidateFileName(fileName));
+}
+
+bool XLoader::Exists(const std::string& fileName) {
+    std::string name = ValidateFileName(fileName);
+    return !name.empty() && platform::File::Exists(platform::Storage::PathOf(name));
+}
+
+std::string XLoader::ValidateFileName(const std::string& fileName) {
+    std::string name = Trim(fileName);
+    if (name.empty()) return name;
+    std::string kept;
+    for (char c : name)
+        if (IsNameChar(c)) kept += c == '?' ? '_' : c;
+    // "." and ".." would name the data directory or its parent, never a file in the cache.
+    if (kept == "." || kept == "..") return "";
+    return kept;
+}
+
+void XLoader::SaveFile(std::string_view data, const std::string& fileName, bool encrypt) {
+    if (!encrypt) {
+        SaveFile(data, fileName);
+        return;
+    }
+    std::string sealed = Encrypt(data, VCL);
+    if (sealed.empty() && !data.empty()) {
+        Log::Error("Save file error: the text could not be enciphered");
+        return;
+    }
+    SaveFile(sealed, fileName);
+}
+
+void XLoader::SaveFile(std::string_view data, const std::string& fileName) {
+    std::string name = ValidateFileName(fileName);
+    if (name.empty()) {
+        Log::Error("Save file error: no usable file name in \"" + fileName + "\"");
+        return;
+    }
+    // The data directory is made on first use; WriteAtomic leaves either the old or the new file.
+    auto status = platform::File::WriteAtomic(platform::Storage::PathOf(name), data);
+    if (!status) Log::Error("Save file error: " + status.error());
+}
+
+std::optional<std::string> XLoader::LoadFile(const std::string& fileName, bool crypted) {
+    auto bytes = LoadFile(fileName);
+    if (!bytes) return std::nullopt;
+    std::string text = StripBom(std::move(*bytes));
+    return crypted ? Decrypt(text, VCL) : text;
+}
+
+std::optional<std::string> XLoader::LoadFile(const std::string& fileName) {
+    std::string name = ValidateFileName(fileName);
+    if (name.empty()) {
+        Log::Debug("-----> LoadFile error: no usable file name in \"" + fileName + "\"");
+        return std::nullopt;
+    }
+    auto bytes = platform::File::ReadAll(platform::Storage::PathOf(name));
+    if (!bytes) {
+        Log::Debug("-----> LoadFile error: " + bytes.error());
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
+std::optional<std::string> XLoader::LoadAndCacheEmbedFile(const std::string& fileName) {
+    if (Exists(fileName)) {
+        if (auto bytes = LoadFile(fileName)) return bytes;
+    }
+    const Item* item = TryGetEmbedData(fileName);
+    if (!item || !item->data) return std::nullopt;
+    SaveFile(item->data->text, fileName);
+    return item->data->text;
+}
+
+const XLoader::Item* XLoader::TryGetEmbedData(const std::string& fileName) {
+    if (auto it = itemsMapper.find(fileName); it != itemsMapper.end()) return &it->second;
+    for (const Item& item : embedItems) {
+        if (item.fileName != fileName) continue;
+        return &itemsMapper.emplace(fileName, item).first->second;
+    }
+    return nullptr;
+}
+
+std::string XLoader::Encrypt(std::string_view text, std::string_view passphrase) {
+    std::string ascii;
+    ascii.reserve(text.size());
+    size_t pos = 0;
+    char32_t cp;
+    while (pos < text.size()) {
+        bool ok = platform::Utf8::Next(text, pos, cp);
+        ascii += ok && cp < 0x80 ? static_cast<char>(cp) : '?';
+    }
+    auto sealed = platform::Crypto::TripleDesEcbEncrypt(KeyOf(passphrase), ascii);
+    if (!sealed) return "";
+    return platform::Crypto::Base64Encode(*sealed);
+}
+
+std::string XLoader::Decrypt(std::string_view text, std::string_view passphrase) {
+    auto bytes = platform::Crypto::Base64Decode(text);
+    if (!bytes) return "";
+    auto plain = platform::Crypto::TripleDesEcbDecrypt(KeyOf(passphrase), *bytes);
+    // A wrong passphrase now and then gives valid padding by chance; what comes out then is
+    // noise, not text.
+    if (!plain || !platform::Utf8::IsValid(*plain)) return "";
+    return std::move(*plain);
+}

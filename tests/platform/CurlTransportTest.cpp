@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavCodec.h"
+#include "platform/core/Log.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Sprite.h"
+#include "support/NetHarness.h"
+
+using namespace platform;
+
+namespace {
+
+struct CurlTransportTest : testing::Test, NetHarness {
+    std::shared_ptr<HttpRequest> Fetch(const std::string& url, float timeout = 10) {
+        auto r = HttpRequest::Get(url);
+        r->SetTimeout(timeout);
+        r->Send();
+        EXPECT_TRUE(RunUntil([&] { return r->isDone(); }));
+        return r;
+    }
+};
+
+// Forced offline is process-wide: put it back whatever the test does.
+struct OfflineScope {
+    OfflineScope() { Http::SetForcedOffline(true); }
+    ~OfflineScope() { Http::SetForcedOffline(false); }
+};
+
+}  // namespace
+
+TEST_F(CurlTransportTest, GetsTheBodyOfAServedFile) {
+    auto r = Fetch(Serve("/data/Configs/localization.txt", "KEY\tEnglish\nhello\tHello\n"));
+    EXPECT_FALSE(r->isNetworkError());
+    EXPECT_FALSE(r->isHttpError());
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(r->text(), "KEY\tEnglish\nhello\tHello\n");
+    EXPECT_EQ(r->downloadProgress(), 1.0f);
+    EXPECT_EQ(transport.activeCount(), 0u);
+}
+
+TEST_F(CurlTransportTest, ErrorStatusesAndUnreachableServersAreToldApart) {
+    auto missing = Fetch(server.Url("/data/none.txt"));
+    EXPECT_TRUE(missing->isHttpError());
+    EXPECT_FALSE(missing->isNetworkError());
+    EXPECT_EQ(missing->responseCode(), 404);
+    EXPECT_EQ(missing->error(), "HTTP/1.1 404");
+
+    server.AddFault({.path = "/data/", .status = 500});
+    auto failing = Fetch(Serve("/data/a.txt", "a"));
+    EXPECT_TRUE(failing->isHttpError());
+    EXPECT_EQ(failing->responseCode(), 500);
+
+    std::string closed = server.Url("/data/a.txt");
+    server.Stop();
+    auto refused = Fetch(closed);
+    EXPECT_TRUE(refused->isNetworkError());
+    EXPECT_FALSE(refused->isHttpError());
+    EXPECT_FALSE(refused->error().empty());
+}
+
+TEST_F(CurlTransportTest, PostsFormFieldsUrlEncoded) {
+    ContentServer::Request seen;
+    server.Handle("POST", "/addme", [&](const ContentServer::Request& req) {
+        seen = req;
+        return ContentServer::Response{200, "added", "text/plain"};
+    });
+    auto r = HttpRequest::Post(server.Url("/addme"), {{"name", "Ann & Bob"}, {"score", "12"}});
+    r->Send();
+    ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+    EXPECT_EQ(r->text(), "added");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "name=Ann%20%26%20Bob&score=12");
+    EXPECT_EQ(seen.params.find("name")->second, "Ann & Bob");
+}
+
+TEST_F(CurlTransportTest, ReadsLocalFilesThroughFileUrls) {
+    ASSERT_TRUE(File::WriteAtomic(data / "song.mid", "MThd").ok());
+    auto r = Fetch("file://" + data.path() + "/song.mid");
+    EXPECT_FALSE(r->isNetworkError());
+    EXPECT_EQ(r->bytes(), "MThd");
+    auto missing = Fetch("file://" + data.path() + "/none.mid");
+    EXPECT_TRUE(missing->isNetworkError());
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(CurlTransportTest, RefusesSchemesOtherThanWebAndFile) {
+    auto r = Fetch("ftp://127.0.0.1:1/x");
+    EXPECT_TRUE(r->isNetworkError());
+}
+
+TEST_F(CurlTransportTest, ForcedOfflineRefusesTheNetworkButNotLocalFiles) {
+    std::string url = Serve("/data/a.txt", "a");
+    ASSERT_TRUE(File::WriteAtomic(data / "a.txt", "local").ok());
+    OfflineScope offline;
+    EXPECT_FALSE(Http::IsInternetReachable());
+    auto r = HttpRequest::Get(url);
+    r->Send();
+    EXPECT_TRUE(r->isDone());  // refused at once
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_EQ(Fetch("file://" + data.path() + "/a.txt")->bytes(), "local");
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(CurlTransportTest, ReportsProgressWhileTheBodyArrives) {
+    std::string body(20000, 'm');
+    std::string url = Serve("/songs/long.mp3", body);
+    server.AddFault({.chunkBytes = 2000, .chunkDelayMs = 15});
+    auto r = HttpRequest::Get(url);
+    r->Send();
+    std::vector<float> seen;
+    ASSERT_TRUE(RunUntil([&] {
+        seen.push_back(r->downloadProgress());
+        return r->isDone();
+    }));
+    EXPECT_EQ(r->bytes(), body);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    auto between = std::count_if(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; });
+    EXPECT_GE(between, 3) << "progress should move in steps while pieces arrive";
+    EXPECT_EQ(r->downloadProgress(), 1.0f);
+}
+
+TEST_F(CurlTransportTest, BodyCutShortIsANetworkError) {
+    std::string url = Serve("/songs/cut.mp3", std::string(50000, 'x'));
+    server.AddFault({.truncateAfter = 20000});
+    auto r = Fetch(url);
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_LT(r->downloadedBytes(), 50000u);
+}
+
+TEST_F(CurlTransportTest, SilentServerIsAbandonedAtTheTimeOutWithoutStallingFrames) {
+    std::string url = Serve("/data/slow.txt", "late");
+    server.AddFault({.hang = true});
+    auto r = HttpRequest::Get(url);
+    r->SetTimeout(1.0f);
+    auto start = std::chrono::steady_clock::now();
+    r->Send();
+    double worstFrame = 0;
+    int frames = 0;
+    while (!r->isDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine.Frame();
+        worstFrame = std::max(worstFrame,
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
+    EXPECT_GE(elapsed, 0.9);
+    EXPECT_LT(elapsed, 3.0);
+    EXPECT_GT(frames, 100);
+    // A blocking transport would spend the whole second in one frame.
+    EXPECT_LT(worstFrame, 0.2) << "worst frame " << worstFrame * 1000 << " ms over " << frames << " frames";
+    RecordProperty("worst_frame_ms", std::to_string(worstFrame * 1000));
+}
+
+TEST_F(CurlTransportTest, AbortEndsARunningRequestAtOnce) {
+    std::string url = Serve("/data/slow.txt", "late");
+    server.AddFault({.hang = true});
+    auto r = HttpRequest::Get(url);
+    r->Send();
+    RunFrames(5);
+    ASSERT_FALSE(r->isDone());
+    r->Abort();
+    EXPECT_TRUE(r->isDone());
+    EXPECT_EQ(r->error(), "Request aborted");
+    EXPECT_EQ(transport.activeCount(), 0u);
+}
+
+namespace {
+// Any bytes starting with "IMG" decode to a 3x2 image.
+struct FakeImageCodec : ImageCodec {
+    Expected<Bitmap> Decode(std::string_view bytes) override {
+        if (bytes.substr(0, 3) != "IMG") return MakeError("not an image");
+        return Bitmap(3, 2);
+    }
+    Status SavePng(const Bitmap&, const std::string&) override { return Status::Ok(); }
+};
+}  // namespace
+
+TEST_F(CurlTransportTest, AudioAndImageRequestsDecodeTheirBodyOnFirstUse) {
+    std::vector<float> pcm(2 * 4410, 0.25f);
+    std::string wav = WavCodec::Encode(pcm.data(), 4410, 2, 44100);
+    auto clipRequest = HttpRequest::GetAudioClip(Serve("/songs/a.wav", wav), AudioType::Wav);
+    clipRequest->Send();
+    ASSERT_TRUE(RunUntil([&] { return clipRequest->isDone(); }));
+    auto clip = clipRequest->audioClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->samples(), 4410);
+    EXPECT_EQ(clipRequest->audioClip(), clip);   // decoded once
+    EXPECT_EQ(clipRequest->texture(), nullptr);  // not an image request
+
+    LogCapture log;
+    auto junk = HttpRequest::GetAudioClip(Serve("/songs/junk.mp3", "not audio"), AudioType::Mpeg);
+    junk->Send();
+    ASSERT_TRUE(RunUntil([&] { return junk->isDone(); }));
+    EXPECT_EQ(junk->audioClip(), nullptr);
+    EXPECT_TRUE(log.Contains("not decoded"));
+
+    ImageCodec* previous = ImageCodec::Current();
+    FakeImageCodec codec;
+    ImageCodec::SetCurrent(&codec);
+    auto image = HttpRequest::GetTexture(Serve("/img/a.png", "IMG..."));
+    image->Send();
+    ASSERT_TRUE(RunUntil([&] { return image->isDone(); }));
+    auto sprite = image->texture();
+    ImageCodec::SetCurrent(previous);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->bitmap.width, 3);
+    EXPECT_EQ(image->content(), HttpRequest::Content::Texture);
+}
+
+TEST(CurlTransportTls, RefusesAServerWhoseCertificateIsNotTrusted) {
+    TempDir dir;
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                      (dir / "key.pem") + " -out " + (dir / "cert.pem") + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+    ContentServer server(dir.path());
+    server.UseTls(dir / "cert.pem", dir / "key.pem");
+    ASSERT_TRUE(server.Start().ok());
+    ASSERT_TRUE(File::WriteAtomic(dir / "a.txt", "secret").ok());
+
+    Engine engine;
+    CurlTransport::Install(engine);
+    auto r = HttpRequest::Get(server.Url("/a.txt"));
+    r->SetTimeout(10);
+    r->Send();
+    for (int i = 0; i < 5000 && !r->isDone(); ++i) {
+        engine.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
+    EXPECT_EQ(r->bytes(), "");
+}
