@@ -22,6 +22,7 @@ void AddSoundCommand(CLI::App& app);
 void AddProfileCommand(CLI::App& app);
 void AddSongsCommand(CLI::App& app);
 void AddCatalogueCommand(CLI::App& app);
+void AddPlayCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
 
