@@ -22,7 +22,9 @@ void AddSoundCommand(CLI::App& app);
 void AddProfileCommand(CLI::App& app);
 void AddSongsCommand(CLI::App& app);
 void AddCatalogueCommand(CLI::App& app);
+void AddPlayCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
+void AddChartCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);

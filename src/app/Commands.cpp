@@ -9,5 +9,7 @@ void RegisterCommands(CLI::App& app) {
     AddProfileCommand(app);
     AddSongsCommand(app);
     AddCatalogueCommand(app);
+    AddPlayCommand(app);
     AddServeCommand(app);
+    AddChartCommand(app);
 }

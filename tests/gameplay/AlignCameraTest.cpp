@@ -1,9 +1,7 @@
 // Fitting four lanes to the camera, and the lane of a background touch.
 #include <gtest/gtest.h>
 
-#include <array>
-
-#include "gameplay/AlignCamera.h"
+#include "gameplay/PlayHarness.h"
 
 TEST(AlignCamera, FitsFourEqualLanesToTheView) {
     struct Case {
@@ -31,4 +29,30 @@ TEST(AlignCamera, TouchOnASeparatorBelongsToTheLaneOnItsLeft) {
     const Case cases[] = {{-5.0f, 0}, {-2.7f, 0}, {-2.69f, 1}, {0.0f, 1},
                           {0.01f, 2}, {2.7f, 2},  {2.71f, 3},  {9.0f, 3}};
     for (const Case& c : cases) EXPECT_EQ(AlignCamera::LaneOf(c.x, lines), c.lane) << "x " << c.x;
+}
+
+TEST(AlignCamera, MarkersFollowTheCameraAndTouchesReportTheirLane) {
+    PlayHarness h;
+    h.ctrl->OnGamePlayStart();
+    AlignCamera* a = h.align();
+    EXPECT_EQ(AlignCamera::instance, a);
+    EXPECT_FLOAT_EQ(a->linePadding, 2.7f);  // 540 x 960 pixels, 9.6 units above and below the centre
+    EXPECT_FLOAT_EQ(a->lanes[0], -4.05f);
+    EXPECT_FLOAT_EQ(a->lanes[3], 4.05f);
+    EXPECT_FLOAT_EQ(h.Bottom(), -9.6f);
+    h.camera()->node()->SetPosition({0, 30, -10});
+    EXPECT_FLOAT_EQ(h.Bottom(), 20.4f);
+    EXPECT_FLOAT_EQ(h.HitLine(), 30.0f + PlayScreen::kHitLineOffset);
+    EXPECT_FLOAT_EQ(a->lines[1]->position().x, 0.0f);
+
+    std::vector<std::pair<int32_t, platform::Vec3>> hits;
+    a->OnCameraHit.Add(&hits, [&](int32_t lane, platform::Vec3 p) { hits.push_back({lane, p}); });
+    const int32_t expected[] = {0, 1, 2, 3};
+    for (int32_t lane : expected) h.TouchWorld(a->lanes[static_cast<size_t>(lane)], 33.0f);
+    ASSERT_EQ(hits.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(hits[i].first, expected[i]);
+        EXPECT_NEAR(hits[i].second.y, 33.0f, 0.05f);
+    }
+    a->OnCameraHit.Remove(&hits);
 }

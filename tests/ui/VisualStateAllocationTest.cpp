@@ -2,45 +2,10 @@
 // Counting replaces the global allocator, which the sanitizers also do, so it is left out there.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/core/Engine.h"
 #include "platform/core/PropertyTable.h"
+#include "support/AllocationCounter.h"
 #include "ui/VisualState.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TILES_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TILES_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef TILES_COUNT_ALLOCATIONS
-#define TILES_COUNT_ALLOCATIONS 1
-#endif
-
-#if TILES_COUNT_ALLOCATIONS
-// The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 using namespace platform;
 
@@ -94,10 +59,10 @@ TEST(VisualStateAllocationTest, RunningTransitionFramesDoNotAllocate) {
 
     vs->SetState(1);
     engine.RunFrames(3);  // the updater and the accessors are made in the first frames
-    const long before = g_allocations.load();
+    const long before = testsupport::AllocationCount();
     ASSERT_GT(before, 0);  // the counter sees allocations at all
     engine.RunFrames(30);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(testsupport::AllocationCount() - before, 0);
     EXPECT_TRUE(vs->isTweening);
     EXPECT_GT(label->size, 1.0f);
 #endif

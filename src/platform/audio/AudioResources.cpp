@@ -80,4 +80,9 @@ AudioClipPtr AudioResources::Load(std::string_view path) {
     return clip;
 }
 
+template <>
+std::shared_ptr<AudioClip> Resources::Load<AudioClip>(std::string_view path) {
+    return AudioResources::Load(path);
+}
+
 }  // namespace platform

@@ -5,12 +5,13 @@
 // folder ("Piano/" falls back to the piano sample bank, which renders and caches what is missing).
 // Results are kept, misses too: a path that gave nothing keeps giving nothing without another try.
 //
-// The shared Resources front can forward Load<AudioClip>(path) here unchanged.
+// Resources::Load<AudioClip>(path) is the same call through the shared resource front.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/render/Resources.h"
 
 namespace platform {
 
@@ -28,5 +29,8 @@ public:
     static AudioClipPtr Load(std::string_view path);
     static void ClearCache();
 };
+
+template <>
+std::shared_ptr<AudioClip> Resources::Load<AudioClip>(std::string_view path);
 
 }  // namespace platform

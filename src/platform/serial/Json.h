@@ -95,7 +95,7 @@ Status FromJson(const Json& j, T& out, const std::string& path = "$") {
             status = FromJson(*it, out.*(f.member), path + "." + std::string(f.name));
         });
         return status;
-    } else if constexpr (IsNullable<T>::value) {
+    } else if constexpr (IsNullable<T>::value || IsOptional<T>::value) {
         if (j.is_null()) {
             out.reset();
             return {};
@@ -142,15 +142,6 @@ Status FromJson(const Json& j, T& out, const std::string& path = "$") {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) return fail("a string");
         out = j.get<std::string>();
-        return {};
-    } else if constexpr (IsOptional<T>::value) {
-        if (j.is_null()) {
-            out.reset();
-            return {};
-        }
-        typename T::value_type v{};
-        if (Status s = FromJson(j, v, path); !s) return s;
-        out = std::move(v);
         return {};
     } else if constexpr (IsShared<T>::value) {
         if (j.is_null()) {

@@ -1,0 +1,64 @@
+// Cost of one frame of the play loop with the track full (15 live tiles), auto mode, no drawing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "gameplay/GamePlayCtrl.h"
+#include "gameplay/PlayScreen.h"
+#include "gameplay/TilePool.h"
+#include "gameplay/TileStart.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/core/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+
+namespace {
+
+// Rows every quarter second, alternately one and two tile lengths: the track never runs dry.
+struct FullTrack {
+    platform::Engine engine;
+    PlayScreen screen;
+
+    FullTrack() {
+        platform::Screen::width = 540;
+        platform::Screen::height = 960;
+        platform::Random::InitState(1);
+        screen = PlayScreen::Build();
+        GamePlayCtrl* c = screen.ctrl;
+        c->deltaTicksPerQuarterNote = 480;
+        c->bpm = 60;
+        c->tickPerTile = 480;
+        c->isAutoMode = true;
+        for (int i = 0; i < 20000; ++i) {
+            NoteGroup row(false);
+            auto note = std::make_shared<NoteData>();
+            note->timeAppear = 0.25f * static_cast<float>(i);
+            note->totalTick = i % 2 ? 960 : 480;
+            row.mainNote = note;
+            c->list_group_notes.push_back(std::move(row));
+        }
+        c->OnGamePlayStart();
+        TileStart* start = screen.pool->GetTileStart();
+        start->OnTileTap({});
+        start->OnTileUp();
+        engine.RunFrames(120);
+    }
+};
+
+void BM_PlayLoopFrame(benchmark::State& state) {
+    FullTrack t;
+    for (auto _ : state) t.engine.Frame();
+    state.counters["liveTiles"] = static_cast<double>(t.screen.ctrl->tileActives.size());
+    state.counters["rowsSpawned"] = static_cast<double>(t.screen.ctrl->RowsSpawned());
+}
+BENCHMARK(BM_PlayLoopFrame);
+
+void BM_PlayLoopControllerUpdate(benchmark::State& state) {
+    FullTrack t;
+    for (auto _ : state) t.screen.ctrl->Update();
+    state.counters["liveTiles"] = static_cast<double>(t.screen.ctrl->tileActives.size());
+}
+BENCHMARK(BM_PlayLoopControllerUpdate);
+
+}  // namespace

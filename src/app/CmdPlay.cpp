@@ -1,0 +1,216 @@
+// `tiles play`: the play field on its own, for a MIDI file and optionally its recording. In a
+// window the player taps; headless, `--auto` plays the song itself as fast as the machine allows and
+// `--json` reports what happened.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "app/AppOptions.h"
+#include "gameplay/AudioPlayer.h"
+#include "gameplay/GamePlayCtrl.h"
+#include "gameplay/PlayScreen.h"
+#include "gameplay/TileLong.h"
+#include "gameplay/TilePool.h"
+#include "gameplay/TileStart.h"
+#include "platform/audio/AudioDecoders.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/desktop/DesktopAudio.h"
+#include "platform/audio/desktop/SdlAudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/core/Random.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/AttachWindow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/HeadlessWindow.h"
+#include "platform/render/Screen.h"
+#include "platform/render/desktop/DesktopGraphics.h"
+#include "platform/render/desktop/SdlWindow.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
+
+namespace {
+
+struct PlayArgs {
+    std::string midi;
+    std::string mp3;
+    int tickPerTile = 48;
+    bool autoMode = false;
+    float seconds = 0;  // 0: headless 30 s, windowed until closed
+    bool json = false;
+    uint32_t seed = 1;
+    int width = 540, height = 960;
+};
+
+[[noreturn]] void Fail(const std::string& message, int code = 2) {
+    std::fprintf(stderr, "tiles play: %s\n", message.c_str());
+    throw CLI::RuntimeError(code);
+}
+
+// What a run did, counted from the game's own events.
+struct RunCounts {
+    int tilesTapped = 0;
+    int longTilesFinished = 0;
+    int misses = 0;
+
+    void Listen() {
+        TileData::OnTileTapped.Add(this, [this](TileData& t) {
+            if (!dynamic_cast<TileStart*>(&t)) ++tilesTapped;
+        });
+        TileData::OnTileFinished.Add(this, [this](TileData& t) {
+            if (dynamic_cast<TileLong*>(&t)) ++longTilesFinished;
+        });
+        GamePlayCtrl::OnGameMissTile.Add(this, [this] { ++misses; });
+    }
+    ~RunCounts() {
+        TileData::OnTileTapped.Remove(this);
+        TileData::OnTileFinished.Remove(this);
+        GamePlayCtrl::OnGameMissTile.Remove(this);
+    }
+};
+
+nlohmann::json Report(const GamePlayCtrl& ctrl, const RunCounts& counts) {
+    nlohmann::json j;
+    j["rowsSpawned"] = ctrl.RowsSpawned();
+    j["tilesTapped"] = counts.tilesTapped;
+    j["longTilesFinished"] = counts.longTilesFinished;
+    j["loopsCompleted"] = ctrl.currentLoop;
+    // The float's own digits (1.4, not 1.4000000953674316).
+    j["speedFactor"] = std::round(static_cast<double>(ctrl.speedAddToLoop) * 1e6) / 1e6;
+    j["misses"] = counts.misses;
+    j["state"] = std::string(ToString(ctrl.gameState));
+    return j;
+}
+
+// Loads the song into a fresh play screen and shows the start tile.
+PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+    platform::Random::InitState(a.seed);
+    PlayScreen screen = PlayScreen::Build();
+    screen.ctrl->isAutoMode = a.autoMode;
+    if (recording) screen.music->OnInit(recording);
+    const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
+    if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
+        !st)
+        Fail(a.midi + ": " + st.error());
+    screen.ctrl->OnGamePlayStart();
+    if (!screen.pool->GetTileStart()) Fail("the play screen has no start tile", 3);
+    return screen;
+}
+
+platform::Vec2 StartTilePoint(const PlayScreen& screen) {
+    const TileStart* start = screen.pool->GetTileStart();
+    const platform::Vec3 p = start->node()->position();
+    const platform::Vec3 s = screen.camera->WorldToScreenPoint({p.x, p.y + start->GetSize().y * 0.5f, 0});
+    return {s.x, s.y};
+}
+
+void Print(const PlayArgs& a, const nlohmann::json& report) {
+    if (a.json) {
+        std::printf("%s\n", report.dump().c_str());
+        return;
+    }
+    std::printf("%s: %d tiles tapped, %d long tiles held, %d loops, speed x%.1f, %d misses, %s\n",
+                a.midi.c_str(), report["tilesTapped"].get<int>(), report["longTilesFinished"].get<int>(),
+                report["loopsCompleted"].get<int>(), report["speedFactor"].get<float>(),
+                report["misses"].get<int>(), report["state"].get<std::string>().c_str());
+}
+
+void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+    platform::Engine engine;  // fixed 60 fps steps, as fast as they run
+    platform::HeadlessWindow window(a.width, a.height);
+    // Touches only: nothing is drawn.
+    engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+    platform::Screen::width = window.width();
+    platform::Screen::height = window.height();
+    RunCounts counts;
+    counts.Listen();
+    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    const platform::Vec2 p = StartTilePoint(screen);
+    window.Press(p.x, p.y);
+    engine.Frame();
+    window.Release(p.x, p.y);
+    engine.Frame();
+    engine.RunSeconds(a.seconds > 0 ? a.seconds : 30.0f);
+    Print(a, Report(*screen.ctrl, counts));
+    engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
+}
+
+void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+    platform::InstallDesktopGraphics();
+    platform::SdlWindow::Options wo;
+    wo.title = "tiles - " + a.midi;
+    wo.width = a.width;
+    wo.height = a.height;
+    auto window = platform::SdlWindow::Open(wo);
+    if (!window) Fail("cannot open a window: " + window.error() + " (try --headless)", 3);
+    platform::Engine engine(std::make_unique<platform::RealClock>());
+    platform::AttachWindow(engine, window->get());
+    auto& audio = engine.GetSystem<platform::AudioSystem>();
+    if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)
+        std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
+    RunCounts counts;
+    counts.Listen();
+    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    auto next = begin;
+    while (!engine.quitRequested()) {
+        engine.Frame();
+        if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / std::max(1, engine.targetFrameRate)));
+        next += period;
+        const auto now = Clock::now();
+        if (next < now - period)
+            next = now;
+        else
+            std::this_thread::sleep_until(next);
+    }
+    Print(a, Report(*screen.ctrl, counts));
+    platform::AttachWindow(engine, nullptr);
+}
+
+void Run(const PlayArgs& a) {
+    if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
+    if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
+    auto midi = platform::File::ReadAll(a.midi);
+    if (!midi) Fail(a.midi + ": " + midi.error());
+    platform::InstallDesktopAudio(platform::Storage::DataDir());
+    platform::AudioClipPtr recording;
+    if (!a.mp3.empty()) {
+        auto clip = platform::AudioDecoders::DecodeFile(a.mp3);
+        if (!clip) Fail(a.mp3 + ": " + clip.error());
+        recording = *clip;
+    }
+    if (GetAppOptions().headless)
+        RunHeadless(a, *midi, std::move(recording));
+    else
+        RunWindow(a, *midi, std::move(recording));
+}
+
+}  // namespace
+
+void AddPlayCommand(CLI::App& app) {
+    auto args = std::make_shared<PlayArgs>();
+    CLI::App* cmd = app.add_subcommand(
+        "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
+    cmd->add_option("file", args->midi, "The song's MIDI file")->required();
+    cmd->add_option("--mp3", args->mp3,
+                    "The song's recording; without it each tapped row plays piano samples");
+    cmd->add_option("--tick-per-tile", args->tickPerTile, "MIDI ticks in one tile length (default 48)");
+    cmd->add_flag("--auto", args->autoMode, "Tap every tile automatically");
+    cmd->add_option("--seconds", args->seconds,
+                    "Seconds of game time to play (headless default 30; in a window: until closed)");
+    cmd->add_option("--seed", args->seed, "Seed of the lane choices (default 1)");
+    cmd->add_option("--width", args->width, "Window width in pixels")->check(CLI::Range(16, 8192));
+    cmd->add_option("--height", args->height, "Window height in pixels")->check(CLI::Range(16, 8192));
+    cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
+    cmd->callback([args] { Run(*args); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// One note of a song. Notes are shared: the chart keeps further references to the same objects.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+struct NoteData {
+    uint8_t pitch = 0;        // MIDI note number
+    float timeAppear = 0.0f;  // seconds from the start of the song
+    float duration = 0.0f;    // seconds
+    float volume = 0.0f;      // Note On velocity / 116
+    int32_t totalTick = 0;    // length in MIDI ticks
+
+    // Inclusive: a note exactly timeBreak away counts as the same time.
+    bool IsSameTimeAppear(float time, float timeBreak) const {
+        return std::fabs(timeAppear - time) <= timeBreak;
+    }
+
+    // A synthetic middle-C note of the given length, not yet placed (timeAppear -1).
+    static std::shared_ptr<NoteData> GetNoteNormal(int32_t totalTick, float tickDuration) {
+        return std::make_shared<NoteData>(Normal(totalTick, tickDuration));
+    }
+    static NoteData Normal(int32_t totalTick, float tickDuration) {
+        NoteData note;
+        note.pitch = 60;
+        note.volume = 1.0f;
+        note.totalTick = totalTick;
+        note.duration = static_cast<float>(totalTick) * tickDuration;
+        note.timeAppear = -1.0f;
+        return note;
+    }
+};
+
+using NotePtr = std::shared_ptr<NoteData>;

@@ -1,0 +1,111 @@
+#include "gameplay/PlayScreen.h"
+
+#include <string>
+
+#include "gameplay/AlignCamera.h"
+#include "gameplay/AudioPlayer.h"
+#include "gameplay/BonusController.h"
+#include "gameplay/DefaultTheme.h"
+#include "gameplay/GamePlayCtrl.h"
+#include "gameplay/SoundFontPlayer.h"
+#include "gameplay/ThemeSetting.h"
+#include "gameplay/TilePool.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Node.h"
+#include "platform/core/Templates.h"
+#include "platform/input/BackgroundCatcher.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteRenderer.h"
+
+using platform::Node;
+using platform::SpriteRenderer;
+
+namespace {
+
+Node* Marker(const char* name, Node* parent, platform::Vec3 local = {}) {
+    Node* n = Node::Create(name, parent);
+    n->localPosition = local;
+    return n;
+}
+
+SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain, platform::Vec2 size) {
+    auto* r = n->AddComponent<SpriteRenderer>();
+    r->size = size;
+    r->raycastTarget = false;
+    r->sortingOrder = 1;
+    if (platform::ImageCodec::Current() && platform::Resources::Resolve(art, {".png"}))
+        r->sprite = platform::Resources::Load<platform::Sprite>(art);
+    if (!r->sprite) {
+        r->shape = SpriteRenderer::Shape::Rectangle;
+        r->SetColor(plain);
+    }
+    return r;
+}
+
+}  // namespace
+
+PlayScreen PlayScreen::Build(Node* parent) {
+    DefaultTheme::Register();
+    PlayScreen s;
+    s.root = platform::Templates::Instantiate(
+        [&s](Node* p) {
+            Node* root = Node::Create("GamePlay", p);
+
+            Node* camNode = Node::Create("Main Camera", root);
+            camNode->localPosition = {0, 0, -10};
+            s.camera = camNode->AddComponent<platform::Camera>();
+            s.camera->orthographicSize = kOrthographicSize;
+            s.camera->backgroundColor = platform::Color::FromRgba8(0xf4f1ecff);
+            camNode->AddComponent<platform::BackgroundCatcher>();
+            s.align = camNode->AddComponent<AlignCamera>();
+            s.align->top = Marker("Top", camNode);
+            s.align->bottom = Marker("Bottom", camNode);
+            s.align->left = Marker("Left", camNode);
+            s.align->right = Marker("Right", camNode);
+            s.align->musicLine = Marker("MusicLine", camNode, {0, kHitLineOffset, 0});
+            Decoration(Marker("HitLine", s.align->musicLine), "art/hit_line",
+                       platform::Color::FromRgba8(0x7c5cff80), {10.8f, 0.96f});
+            for (int k = 0; k < 3; ++k) {
+                Node* line = Marker(("Line" + std::to_string(k)).c_str(), camNode);
+                Decoration(line, "art/lane_separator", platform::Color::FromRgba8(0x15192940),
+                           {0.04f, 2 * kOrthographicSize});
+                s.align->lines[static_cast<size_t>(k)] = line;
+            }
+
+            Node* track = Node::Create("Tiles", root);
+
+            Node* poolNode = Node::Create("Pool", root);
+            poolNode->localPosition = {-1000, -1000, 0};  // idle tiles wait out of sight
+            s.pool = poolNode->AddComponent<TilePool>();
+            s.pool->poolTf = poolNode;
+            s.pool->_tileShort = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildShortTile);
+            s.pool->_tileLong = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildLongTile);
+
+            s.themes = Node::Create("Themes", root)->AddComponent<ThemeSetting>();
+
+            Node* musicNode = Node::Create("Music", root);
+            auto* source = musicNode->AddComponent<platform::AudioSource>();
+            source->SetOutputAudioMixerGroup(platform::AudioSystem::Current().mixer().FindGroup("Music"));
+            s.music = musicNode->AddComponent<AudioPlayer>();
+            s.music->source = source;
+
+            s.sampler = Node::Create("SoundFont", root)->AddComponent<SoundFontPlayer>();
+
+            Node* ctrlNode = Node::Create("GamePlayCtrl", root);
+            s.ctrl = ctrlNode->AddComponent<GamePlayCtrl>();
+            s.ctrl->gameCamera = s.camera;
+            s.ctrl->alignCamera = s.align;
+            s.ctrl->audioPlayer = s.music;
+            s.ctrl->tilePool = s.pool;
+            s.ctrl->themeSetting = s.themes;
+            s.ctrl->tileActiveTf = track;
+            s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
+            return root;
+        },
+        parent);
+    return s;
+}

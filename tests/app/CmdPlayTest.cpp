@@ -1,0 +1,92 @@
+// `tiles play` headless, end to end: auto play of a small song, a run nobody taps, and bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "gameplay/TinyMidi.h"
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+RunResult Tiles(const std::string& args, const std::string& dir) {
+    const std::string errFile = dir + "/stderr.txt";
+    const std::string cmd = std::string(TILES_BINARY) + " --data-dir " + dir + " " + args + " 2>" + errFile;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = pclose(p);
+    std::ifstream in(errFile);
+    std::string err((std::istreambuf_iterator<char>(in)), {});
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+struct CmdPlay : testing::Test {
+    std::string dir = testing::TempDir() + "tiles-cmdplay-" + std::to_string(::getpid());
+    std::string midi = dir + "/song.mid";
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        const auto bytes = tinymidi::EvenNotes(12);
+        std::ofstream(midi, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST_F(CmdPlay, HeadlessAutoPlaysLoopsAndReportsCounts) {
+    // 12 quarter notes at 120 bpm: about 10 s a loop at first, then faster.
+    RunResult r = Tiles("play " + midi + " --headless --auto --tick-per-tile 480 --seconds 30 --json", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_GE(j["loopsCompleted"].get<int>(), 2);
+    const int loops = j["loopsCompleted"].get<int>();
+    EXPECT_NEAR(j["speedFactor"].get<float>(), 1.0f + 0.2f * static_cast<float>(loops), 1e-5);
+    EXPECT_GE(j["tilesTapped"].get<int>(), 12 * loops);
+    EXPECT_GE(j["rowsSpawned"].get<int>(), j["tilesTapped"].get<int>());
+    EXPECT_EQ(j["longTilesFinished"].get<int>(), 0);
+    EXPECT_EQ(j["misses"].get<int>(), 0);
+    EXPECT_EQ(j["state"], "Playing");
+}
+
+TEST_F(CmdPlay, HeadlessWithoutAutoMissesTheFirstTileAndWaits) {
+    RunResult r = Tiles("play " + midi + " --headless --tick-per-tile 480 --seconds 10 --json", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["misses"].get<int>(), 1);
+    EXPECT_EQ(j["tilesTapped"].get<int>(), 0);
+    EXPECT_EQ(j["state"], "Ready");
+    EXPECT_EQ(j["loopsCompleted"].get<int>(), 0);
+}
+
+TEST_F(CmdPlay, BadInputFailsWithAMessage) {
+    struct Case {
+        std::string args, message;
+    };
+    std::ofstream(dir + "/junk.mid") << "not a midi file";
+    const Case cases[] = {
+        {"play " + dir + "/missing.mid --headless", "missing.mid"},
+        {"play " + dir + "/junk.mid --headless", "junk.mid"},
+        {"play " + midi + " --headless --tick-per-tile 0", "--tick-per-tile"},
+        {"play " + midi + " --headless --mp3 " + dir + "/missing.mp3", "missing.mp3"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Tiles(c.args, dir);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+    EXPECT_NE(Tiles("play --help", dir).out.find("--tick-per-tile"), std::string::npos);
+}
