@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -13,9 +14,12 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "content/RemoteConfigService.h"
 #include "gameplay/AudioPlayer.h"
+#include "gameplay/GUISong.h"
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PlayScreen.h"
+#include "gameplay/ThemeSetting.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TilePool.h"
 #include "gameplay/TileStart.h"
@@ -47,6 +51,9 @@ struct PlayArgs {
     bool json = false;
     uint32_t seed = 1;
     int width = 540, height = 960;
+    std::string theme;        // empty: the default theme
+    std::string screenshot;   // headless: a PNG of the screen at screenshotAt
+    float screenshotAt = -1;  // seconds after the start tile; < 0: half way
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
@@ -76,7 +83,7 @@ struct RunCounts {
     }
 };
 
-nlohmann::json Report(const GamePlayCtrl& ctrl, const RunCounts& counts) {
+nlohmann::json Report(const GamePlayCtrl& ctrl, const RunCounts& counts, const PlayHud& hud) {
     nlohmann::json j;
     j["rowsSpawned"] = ctrl.RowsSpawned();
     j["tilesTapped"] = counts.tilesTapped;
@@ -86,6 +93,10 @@ nlohmann::json Report(const GamePlayCtrl& ctrl, const RunCounts& counts) {
     j["speedFactor"] = std::round(static_cast<double>(ctrl.speedAddToLoop) * 1e6) / 1e6;
     j["misses"] = counts.misses;
     j["state"] = std::string(ToString(ctrl.gameState));
+    j["score"] = hud.Score();
+    j["bestPerfectStreak"] = hud.BestPerfectStreak();
+    j["star"] = hud.Star();
+    j["diamondCollected"] = hud.DiamondCollected();
     return j;
 }
 
@@ -94,6 +105,14 @@ PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::A
     platform::Random::InitState(a.seed);
     PlayScreen screen = PlayScreen::Build();
     screen.ctrl->isAutoMode = a.autoMode;
+    screen.themes->songTheme = a.theme;
+    // No configuration service runs here: the built-in configuration sets the bonus chance and the
+    // perfect-bonus table, as it would on a first start offline.
+    if (auto config = RemoteConfigService::LoadResources()) screen.hud.ApplyConfig(*config);
+    if (screen.hud.title) {
+        screen.hud.title->songNameWithoutSession = std::filesystem::path(a.midi).stem().string();
+        screen.hud.title->Show();
+    }
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
@@ -125,8 +144,9 @@ void Print(const PlayArgs& a, const nlohmann::json& report) {
 void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
     platform::Engine engine;  // fixed 60 fps steps, as fast as they run
     platform::HeadlessWindow window(a.width, a.height);
-    // Touches only: nothing is drawn.
+    // Touches only: nothing is drawn but the screenshot's frame.
     engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+    if (!a.screenshot.empty()) platform::InstallDesktopGraphics();
     platform::Screen::width = window.width();
     platform::Screen::height = window.height();
     RunCounts counts;
@@ -137,8 +157,20 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     engine.Frame();
     window.Release(p.x, p.y);
     engine.Frame();
-    engine.RunSeconds(a.seconds > 0 ? a.seconds : 30.0f);
-    Print(a, Report(*screen.ctrl, counts));
+    const float total = a.seconds > 0 ? a.seconds : 30.0f;
+    if (!a.screenshot.empty()) {
+        const float at = std::min(a.screenshotAt >= 0 ? a.screenshotAt : total / 2, total);
+        engine.RunSeconds(std::max(0.0f, at - 1.0f / 60.0f));
+        platform::AttachWindow(engine, &window);
+        engine.Frame();
+        platform::AttachWindow(engine, nullptr);
+        engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+        if (auto st = window.SaveFramePng(a.screenshot); !st) Fail(a.screenshot + ": " + st.error(), 3);
+        engine.RunSeconds(std::max(0.0f, total - at));
+    } else {
+        engine.RunSeconds(total);
+    }
+    Print(a, Report(*screen.ctrl, counts, screen.hud));
     engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
 }
 
@@ -173,13 +205,15 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         else
             std::this_thread::sleep_until(next);
     }
-    Print(a, Report(*screen.ctrl, counts));
+    Print(a, Report(*screen.ctrl, counts, screen.hud));
     platform::AttachWindow(engine, nullptr);
 }
 
 void Run(const PlayArgs& a) {
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
+    if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
+    if (!(a.screenshotAt < 0 || a.screenshotAt <= 24 * 3600)) Fail("--screenshot-at must be 0 to 86400");
     auto midi = platform::File::ReadAll(a.midi);
     if (!midi) Fail(a.midi + ": " + midi.error());
     platform::InstallDesktopAudio(platform::Storage::DataDir());
@@ -211,6 +245,10 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--seed", args->seed, "Seed of the lane choices (default 1)");
     cmd->add_option("--width", args->width, "Window width in pixels")->check(CLI::Range(16, 8192));
     cmd->add_option("--height", args->height, "Window height in pixels")->check(CLI::Range(16, 8192));
+    cmd->add_option("--theme", args->theme, "Theme to dress the play screen in (default: normal)");
+    cmd->add_option("--screenshot", args->screenshot, "Headless: save a PNG of the screen to this file");
+    cmd->add_option("--screenshot-at", args->screenshotAt,
+                    "Seconds of play before the screenshot (default: half of --seconds)");
     cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
     cmd->callback([args] { Run(*args); });
 }

@@ -4,15 +4,22 @@
 
 #include "content/RemoteConfigService.h"
 #include "gameplay/AlignCamera.h"
+#include "gameplay/GamePlayCtrl.h"
 #include "gameplay/TileBonus.h"
 #include "gameplay/TilePool.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/core/Tween.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Text.h"
 #include "session/SessionGameData.h"
 
-AlignCamera* BonusController::Field() const { return gamePlayCtrl ? gamePlayCtrl : AlignCamera::instance; }
+GamePlayCtrl* BonusController::Ctrl() const { return gamePlayCtrl ? gamePlayCtrl : GamePlayCtrl::instance; }
+
+AlignCamera* BonusController::Field() const {
+    GamePlayCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->alignCamera ? ctrl->alignCamera : AlignCamera::instance;
+}
 
 void BonusController::Start() {
     if (tilePool) tileBonus = dynamic_cast<TileBonus*>(tilePool->GetTileBonus());
@@ -40,7 +47,8 @@ void BonusController::CheckBonusTile(TileData& tile, int32_t noteIndex, int32_t 
     AlignCamera* field = Field();
     const float x = field ? field->lanes[static_cast<size_t>(bonusLane)] : tile.node()->position().x;
     tileBonus->OnInit({x, tile.GetHeight(), 0.0f}, tile.GetSize(), tile.noteData, noteIndex, bonusLane);
-    tileBonus->cameraTarget = field ? field->cam : tile.cameraTarget;
+    GamePlayCtrl* ctrl = Ctrl();
+    tileBonus->cameraTarget = ctrl && ctrl->gameCamera ? ctrl->gameCamera : tile.cameraTarget;
     n->SetActive(true);
     tileBonus->OnCollect.Add(this, [this](TileBonus& b) { OnDiamondCollect(b); });
 }
@@ -57,6 +65,14 @@ void BonusController::Update() {
     if (!IsActiveTileBonus()) return;
     AlignCamera* field = Field();
     if (!field || !field->bottom) return;
+    // In auto mode the bonus taps itself on the hit line, as the track's tiles do.
+    GamePlayCtrl* ctrl = Ctrl();
+    if (ctrl && ctrl->isAutoMode && !tileBonus->isTapped && field->musicLine &&
+        tileBonus->GetHeight() <= field->musicLine->position().y) {
+        const platform::Vec3 at = tileBonus->node()->position();
+        tileBonus->OnTileTap(ctrl->gameCamera ? ctrl->gameCamera->WorldToScreenPoint(at) : at);
+        return;
+    }
     if (tileBonus->GetTopTile() < field->bottom->position().y) RemoveBonusTile();
 }
 

@@ -3,6 +3,7 @@
 // from a placed row; tapping it collects a diamond for the session and counts up the HUD's counter.
 #include <cstdint>
 
+#include "gameplay/TileBonus.h"
 #include "platform/core/Component.h"
 
 namespace platform {
@@ -11,14 +12,13 @@ class Node;
 class Text;
 }  // namespace platform
 class AlignCamera;
-class TileBonus;
-class TileData;
+class GamePlayCtrl;
 class TilePool;
 
 class BonusController : public platform::Component {
 public:
     TilePool* tilePool = nullptr;
-    AlignCamera* gamePlayCtrl = nullptr;  // lanes, screen bottom and camera; the play field's when unset
+    GamePlayCtrl* gamePlayCtrl = nullptr;  // lanes, screen bottom and camera; the running one when unset
     platform::Node* tilePoolParent = nullptr;
     platform::Node* camParent = nullptr;  // moves with the camera
     platform::Node* collectDiamondGroup = nullptr;
@@ -49,5 +49,6 @@ public:
     void OnDiamondCollect(TileBonus& bonus);
 
 private:
+    GamePlayCtrl* Ctrl() const;
     AlignCamera* Field() const;
 };

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "content/RemoteConfigService.h"
 #include "gameplay/AlignCamera.h"
+#include "gameplay/GamePlayConfig.h"
+#include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PerfectGroup.h"
 #include "gameplay/TileBonus.h"
 #include "gameplay/TileData.h"
@@ -27,7 +30,7 @@ int32_t GUIScore::PerfectBonus(int32_t streak, const std::vector<int32_t>& combo
 }
 
 bool GUIScore::IsPerfect(float tileBottom, float hitLineHeight) {
-    constexpr float kLimit = 2.4f;  // PENDING-PLAYLOOP GamePlayConfig::LIMIT_PERFECT
+    constexpr float kLimit = GamePlayConfig::LIMIT_PERFECT;
     return std::fabs(tileBottom + kLimit - hitLineHeight) < kLimit;
 }
 
@@ -47,7 +50,7 @@ int32_t& GUIScore::Tiles() {
 }
 
 void GUIScore::Start() {
-    if (!hitLine && AlignCamera::instance) hitLine = AlignCamera::instance->musicLine;
+    if (!gamePlayCtrl) gamePlayCtrl = GamePlayCtrl::instance;
     if (RemoteConfigService::Instance) {
         const auto& table = RemoteConfigService::Instance->remoteConfig.conditionPerfectScore;
         listCombo = table.listCombo;
@@ -58,21 +61,22 @@ void GUIScore::Start() {
 void GUIScore::OnEnable() {
     TileData::OnTileTapped.Add(this, [this](TileData& t) { OnTileTapped(t); });
     TileData::OnTileFinished.Add(this, [this](TileData& t) { OnTileFinished(t); });
-    // PENDING-PLAYLOOP GamePlayCtrl::OnGameMissTile.Add(this, [this] { OnGameMissTile(); });
+    GamePlayCtrl::OnGameMissTile.Add(this, [this] { OnGameMissTile(); });
 }
 
 void GUIScore::OnDisable() {
     TileData::OnTileTapped.Remove(this);
     TileData::OnTileFinished.Remove(this);
-    // PENDING-PLAYLOOP GamePlayCtrl::OnGameMissTile.Remove(this);
+    GamePlayCtrl::OnGameMissTile.Remove(this);
 }
 
 void GUIScore::OnTileTapped(TileData& tile) {
     if (dynamic_cast<TileStart*>(&tile) || dynamic_cast<TileBonus*>(&tile)) return;
-    if (!hitLine) return;
+    if (!gamePlayCtrl) return;
     Tiles() += 1;
-    if (IsPerfect(tile.GetHeight(), hitLine->position().y)) {
+    if (IsPerfect(tile.GetHeight(), HitLineHeight())) {
         Streak() += 1;
+        bestPerfectStreak = std::max(bestPerfectStreak, Streak());
         Score() += GetPerfectScore() + 1;
         if (perfectGroup) perfectGroup->UpdateStatus(true, Streak() - 1, true);
     } else {
@@ -81,6 +85,12 @@ void GUIScore::OnTileTapped(TileData& tile) {
         if (perfectGroup) perfectGroup->UpdateStatus(false, 0, true);
     }
     UpdateScore();
+}
+
+float GUIScore::HitLineHeight() const {
+    const AlignCamera* field = gamePlayCtrl->alignCamera;
+    if (field && field->musicLine) return field->musicLine->position().y;
+    return std::numeric_limits<float>::infinity();  // no hit line: no tap is perfect
 }
 
 void GUIScore::OnTileFinished(TileData& tile) {
@@ -100,7 +110,7 @@ void GUIScore::UpdateScore() {
     if (!scoreTM) return;
     scoreTM->SetText(std::to_string(Score()));
     platform::Node* n = scoreTM->node();
-    platform::Tween::Kill(n);
+    punch_.Stop();
     n->localScale = platform::Vec3::one();
-    platform::Tween::PunchScale(n, {0.1f, 0.1f, 0.0f}, 0.15f, 10, 1);
+    punch_.Play([n] { return platform::Tween::PunchScale(n, {0.1f, 0.1f, 0.0f}, 0.15f, 10, 1); });
 }

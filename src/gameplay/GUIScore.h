@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "gameplay/ReusableTween.h"
 #include "platform/core/Component.h"
 
 namespace platform {
 class Node;
 class Text;
 }  // namespace platform
+class GamePlayCtrl;
 class PerfectGroup;
 class TileData;
 
@@ -17,8 +19,7 @@ class GUIScore : public platform::Component {
 public:
     platform::Text* scoreTM = nullptr;
     PerfectGroup* perfectGroup = nullptr;
-    // The hit line the perfect judgement measures against; the play field's when not set.
-    platform::Node* hitLine = nullptr;
+    GamePlayCtrl* gamePlayCtrl = nullptr;  // the running controller, taken when the display starts
     // Perfect-bonus table: from a streak of listCombo[i] on, a perfect tap earns listScore[i] more.
     std::vector<int32_t> listCombo;
     std::vector<int32_t> listScore;
@@ -27,6 +28,11 @@ public:
     int32_t score = 0;
     int32_t perfectStreak = 0;
     int32_t totalTile = 0;
+    // Longest run of perfect taps in this song.
+    int32_t bestPerfectStreak = 0;
+
+    // The score counted so far (the session's when one runs).
+    int32_t CurrentScore() const { return const_cast<GUIScore*>(this)->Score(); }
 
     // Bonus of the last table entry (after the first) whose threshold `streak` reaches. Entry 0 is
     // never consulted; entries beyond the shorter list are ignored.
@@ -47,6 +53,8 @@ public:
     void OnGameMissTile();
 
 private:
+    float HitLineHeight() const;
+    ReusableTween punch_;
     int32_t& Score();
     int32_t& Streak();
     int32_t& Tiles();

@@ -17,7 +17,7 @@ void GUISong::OnEnable() {
 void GUISong::OnDisable() { TileData::OnTileStartUp.Remove(this); }
 
 void GUISong::Show() {
-    std::string name;
+    std::string name = songNameWithoutSession;
     int32_t best = 0;
     if (SessionGameData* s = SessionGameData::Current(); s && s->song) {
         name = s->SongName();

@@ -1,6 +1,8 @@
 #pragma once
 // The title card shown before the first tap: the song's name and the player's best score on it.
 // It hides itself when the start tile is released.
+#include <string>
+
 #include "platform/core/Component.h"
 
 namespace platform {
@@ -13,6 +15,8 @@ public:
     platform::Text* songNameUI = nullptr;
     platform::Text* highScoreUI = nullptr;
     platform::Node* bg = nullptr;
+    // Shown while no session runs (the play screen on its own).
+    std::string songNameWithoutSession;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,5 +1,6 @@
 #include "gameplay/GUIStartInGame.h"
 
+#include "gameplay/GamePlayCtrl.h"
 #include "gameplay/StepBox.h"
 #include "gameplay/TileData.h"
 #include "platform/core/Node.h"
@@ -15,13 +16,13 @@ std::array<int32_t, 7> GUIStartInGame::StarThresholds(int32_t n) {
 void GUIStartInGame::OnEnable() {
     UpdateStar(0);
     TileData::OnTileTapped.Add(this, [this](TileData& t) { OnTileTapped(t); });
-    // PENDING-PLAYLOOP GamePlayCtrl::OnNoteParsed.Add(this, [this](const std::vector<NoteGroup>& rows) {
-    //     NoteParsed(static_cast<int32_t>(rows.size())); });
+    GamePlayCtrl::OnNoteParsed.Add(
+        this, [this](const std::vector<NoteGroup>& rows) { NoteParsed(static_cast<int32_t>(rows.size())); });
 }
 
 void GUIStartInGame::OnDisable() {
     TileData::OnTileTapped.Remove(this);
-    // PENDING-PLAYLOOP GamePlayCtrl::OnNoteParsed.Remove(this);
+    GamePlayCtrl::OnNoteParsed.Remove(this);
 }
 
 void GUIStartInGame::NoteParsed(int32_t rows) {
@@ -58,24 +59,30 @@ void GUIStartInGame::UpdateStar(int star) {
         if (starVS) starVS->node()->SetActive(false);
         return;
     }
-    for (platform::Sequence& s : starTweens) s.Kill();
-    starTweens.clear();
+    starTweens.resize(start_crowns.size());
+    for (StarTween& t : starTweens) t.tween.Stop();
     if (starVS) {
         starVS->node()->SetActive(true);
         starVS->SetState(star - 1);
     }
     int c = 0;
-    for (platform::Image* img : start_crowns) {
+    for (size_t i = 0; i < start_crowns.size(); ++i) {
+        platform::Image* img = start_crowns[i];
         if (!img || !img->node()->activeInHierarchy()) continue;
         platform::Node* n = img->node();
         n->localScale = platform::Vec3::zero();
         img->SetAlpha(1.0f);
-        platform::Sequence seq = platform::Tween::Sequence();
-        seq.AppendInterval(static_cast<float>(c) * 0.15f)
-            .Append(platform::Tween::Scale(n, 1.0f, 0.25f).SetEase(platform::Ease::OutExpo))
-            .AppendInterval(1.5f)
-            .Append(platform::Tween::Fade(img, 0.0f, 0.5f));
-        starTweens.push_back(seq);
+        StarTween& t = starTweens[i];
+        if (t.order != c) t.tween.Kill();  // its wait was for another place in the row
+        t.order = c;
+        t.tween.Play([n, img, c] {
+            platform::Sequence seq = platform::Tween::Sequence();
+            seq.AppendInterval(static_cast<float>(c) * 0.15f)
+                .Append(platform::Tween::Scale(n, 1.0f, 0.25f).SetEase(platform::Ease::OutExpo))
+                .AppendInterval(1.5f)
+                .Append(platform::Tween::Fade(img, 0.0f, 0.5f));
+            return seq;
+        });
         ++c;
     }
 }

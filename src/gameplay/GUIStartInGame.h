@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gameplay/ReusableTween.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Tween.h"
@@ -29,7 +30,12 @@ public:
     std::array<int32_t, 7> starPos{};
     int32_t currentStar = 0;
     float percent = 0.0f;
-    std::vector<platform::Sequence> starTweens;
+    // Pop animation of each image of start_crowns, and the place it was made for.
+    struct StarTween {
+        ReusableTween tween;
+        int order = -1;
+    };
+    std::vector<StarTween> starTweens;
 
     // Tapped tiles needed for each step, for a chart of `rows` rows (dual partners included).
     static std::array<int32_t, 7> StarThresholds(int32_t rows);

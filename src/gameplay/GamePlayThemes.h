@@ -1,13 +1,21 @@
 #pragma once
 // A loaded theme: the tile templates the pool copies, and the theme's reaction to stars.
+#include <memory>
 #include <vector>
 
 #include "gameplay/TileData.h"
 #include "platform/core/Component.h"
 
+namespace platform {
+class Sprite;
+}
+
 class GamePlayThemes : public platform::Component {
 public:
     std::vector<TileData*> tileDatas;  // templates: inactive tiles inside the theme
+    // The theme's pictures for the play field's hit line and lane separators; none keeps the field's.
+    std::shared_ptr<platform::Sprite> hitLine;
+    std::shared_ptr<platform::Sprite> laneSeparator;
 
     // The first template that is a T (or derives from it), or null.
     template <class T>

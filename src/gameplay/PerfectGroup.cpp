@@ -15,14 +15,17 @@ constexpr platform::Vec3 kPunch{0.1f, 0.1f, 0.0f};
 
 // Punch from scale 1, then fade away after a short hold.
 template <class Fadeable>
-void PunchThenFade(Fadeable* target) {
+void PunchThenFade(Fadeable* target, ReusableTween& tween) {
     platform::Node* n = target->node();
-    platform::Tween::Kill(n);
-    platform::Tween::Kill(target);
+    tween.Stop();
     n->localScale = platform::Vec3::one();
     target->SetAlpha(1.0f);
-    platform::Tween::PunchScale(n, kPunch, 0.15f, 10, 1).OnComplete([target] {
-        platform::Tween::Fade(target, 0.0f, 0.5f).SetDelay(0.5f);
+    tween.Play([n, target] {
+        platform::Sequence s = platform::Tween::Sequence();
+        s.Append(platform::Tween::PunchScale(n, kPunch, 0.15f, 10, 1))
+            .AppendInterval(0.5f)
+            .Append(platform::Tween::Fade(target, 0.0f, 0.5f));
+        return s;
     });
 }
 
@@ -42,7 +45,7 @@ void PerfectGroup::UpdateStatus(bool isPerfect, int32_t xCombo, bool isShow) {
         if (visualState) visualState->SetState(1);
         if (xCombo > 0 && combo) {
             combo->SetText("X" + std::to_string(xCombo));
-            PunchThenFade(combo);
+            PunchThenFade(combo, comboTween_);
         }
     } else {
         if (visualState) visualState->SetState(0);
@@ -50,6 +53,6 @@ void PerfectGroup::UpdateStatus(bool isPerfect, int32_t xCombo, bool isShow) {
     }
     if (status) {
         if (!status->node()->activeSelf()) status->node()->SetActive(true);
-        PunchThenFade(status);
+        PunchThenFade(status, statusTween_);
     }
 }

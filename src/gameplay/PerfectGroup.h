@@ -3,6 +3,7 @@
 // punch when they change and fade out shortly after.
 #include <cstdint>
 
+#include "gameplay/ReusableTween.h"
 #include "platform/core/Component.h"
 
 namespace platform {
@@ -21,4 +22,8 @@ public:
 
     // xCombo: perfect taps in a row before this one. Not isShow: only clears the streak.
     void UpdateStatus(bool isPerfect, int32_t xCombo, bool isShow);
+
+private:
+    ReusableTween statusTween_;
+    ReusableTween comboTween_;
 };

@@ -7,6 +7,7 @@
 #include "gameplay/BonusController.h"
 #include "gameplay/DefaultTheme.h"
 #include "gameplay/GamePlayCtrl.h"
+#include "gameplay/PlayHud.h"
 #include "gameplay/SoundFontPlayer.h"
 #include "gameplay/ThemeSetting.h"
 #include "gameplay/TilePool.h"
@@ -107,5 +108,6 @@ PlayScreen PlayScreen::Build(Node* parent) {
             return root;
         },
         parent);
+    s.hud = PlayHud::Build(s);
     return s;
 }

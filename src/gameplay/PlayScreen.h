@@ -2,6 +2,8 @@
 // The play screen's scene: the climbing camera with the play-field markers, the track, the tile
 // pool, the theme loader, the controller and the two sound players. Built as one tree, so every
 // component wakes with its references in place.
+#include "gameplay/PlayHud.h"
+
 namespace platform {
 class Camera;
 class Node;
@@ -26,6 +28,7 @@ struct PlayScreen {
     ThemeSetting* themes = nullptr;
     AudioPlayer* music = nullptr;
     SoundFontPlayer* sampler = nullptr;
+    PlayHud hud;
 
     // Builds the screen under `parent` (the scene root when null).
     static PlayScreen Build(platform::Node* parent = nullptr);

@@ -7,6 +7,7 @@
 void StepBox::ResetStep() {
     if (!icon) return;
     icon->sprite = type == TYPE::STAR ? starDeactive : crownDeactive;
+    punch_.Stop();
     icon->node()->localScale = VectorOne;
 }
 
@@ -14,7 +15,9 @@ void StepBox::Active() {
     if (!icon) return;
     icon->sprite = type == TYPE::STAR ? starActive : crownActive;
     platform::Node* n = icon->node();
-    platform::Tween::Kill(n);
+    punch_.Stop();
     n->localScale = VectorDefault;
-    platform::Tween::PunchScale(n, punchScale, 0.25f, 10, 1).SetLoops(2, platform::LoopType::Yoyo);
+    punch_.Play([this, n] {
+        return platform::Tween::PunchScale(n, punchScale, 0.25f, 10, 1).SetLoops(2, platform::LoopType::Yoyo);
+    });
 }

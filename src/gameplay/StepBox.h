@@ -2,6 +2,7 @@
 // One step of the star/crown progress strip: a star or a crown icon, dim until the step is reached.
 #include <memory>
 
+#include "gameplay/ReusableTween.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -29,4 +30,7 @@ public:
     // A miss and a continue leave reached steps as they are.
     void Dead() {}
     void Continue() {}
+
+private:
+    ReusableTween punch_;
 };

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -57,6 +58,7 @@ struct ThemeDescription {
     };
     std::vector<Overlay> overlays;
     std::string effectStar1, effectCrown1;
+    std::string hitLine, laneSeparator;
 };
 
 // Sprites of one theme, loaded on first use and shared by every tile made from it.
@@ -77,7 +79,8 @@ std::string ResourcePath(std::string path) {
 
 // The installed picture, or none without a warning (plain shapes stand in).
 std::shared_ptr<Sprite> Art(const std::string& path) {
-    if (path.empty() || !platform::Resources::Resolve(path, {".png"})) return nullptr;
+    if (path.empty() || !platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"}))
+        return nullptr;
     return platform::Resources::Load<Sprite>(path);
 }
 
@@ -280,6 +283,8 @@ Node* BuildTheme(Node* parent, const ArtPtr& art) {
         normal->effectCrown1 = Effect(backdrop, "EffectCrown1", d.effectCrown1, kBackOrder + 3, false);
         theme = normal;
     }
+    theme->hitLine = Art(d.hitLine);
+    theme->laneSeparator = Art(d.laneSeparator);
     Node* holder = Node::Create("Templates", root);
     holder->SetActive(false);  // templates are never drawn, touched or woken
     theme->tileDatas = {Template(BuildShort(holder, art)), Template(BuildLong(holder, art)),
@@ -352,6 +357,8 @@ platform::Expected<ThemeDescription> Parse(std::string_view name, std::string_vi
                 if (item.is_object())
                     d.overlays.push_back({Text(item, "image"), item.value("opacity", 1.0f)});
     }
+    d.hitLine = Text(j, "hitLine");
+    d.laneSeparator = Text(j, "laneSeparator");
     if (auto e = j.find("effects"); e != j.end() && e->is_object()) {
         d.effectStar1 = Text(*e, "star1");
         d.effectCrown1 = Text(*e, "crown1");
@@ -371,8 +378,9 @@ platform::Status RegisterFromJson(std::string_view name, std::string_view jsonTe
     if (!d) return platform::MakeError("theme " + std::string(name) + ": " + d.error());
     auto art = std::make_shared<ThemeArt>();
     art->d = std::move(*d);
-    platform::Templates::Register("Themes/" + std::string(name),
-                                  [art](Node* parent) { return BuildTheme(parent, art); });
+    const std::string templateName = "Themes/" + std::string(name);
+    platform::Templates::Unregister(templateName);  // the file's look replaces a built-in one
+    platform::Templates::Register(templateName, [art](Node* parent) { return BuildTheme(parent, art); });
     return {};
 }
 
