@@ -1,0 +1,23 @@
+#include "support/SessionFixture.h"
+
+#include <memory>
+
+#include "content/SongDataModel.h"
+#include "platform/core/Node.h"
+#include "session/GameServices.h"
+
+namespace testsupport {
+
+platform::Node* StartSession(const std::string& songName, const std::string& theme) {
+    platform::Node* n = platform::Node::Create("GameServices");
+    auto* services = n->AddComponent<GameServices>();
+    if (!songName.empty()) {
+        auto song = std::make_shared<SongDataModel>();
+        song->songName = songName;
+        song->theme = theme;
+        services->sessionData.song = song;
+    }
+    return n;
+}
+
+}  // namespace testsupport
