@@ -1,0 +1,244 @@
+// Themes: choosing and loading one, its tiles, the background phases and effects, its file form; and
+// the small effects (press feedback, spinner).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gameplay/GUIStartInGame.h"
+#include "gameplay/GamePlayThemes.h"
+#include "gameplay/InteractionEffect.h"
+#include "gameplay/NormalTheme.h"
+#include "gameplay/RainTheme.h"
+#include "gameplay/Rotator.h"
+#include "gameplay/ThemeLibrary.h"
+#include "gameplay/ThemeSetting.h"
+#include "gameplay/TileLong.h"
+#include "gameplay/TilePool.h"
+#include "gameplay/TileShort.h"
+#include "gameplay/TileStart.h"
+#include "gameplay/TileWrong.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Templates.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/SessionFixture.h"
+
+using platform::Node;
+
+namespace {
+
+struct Themes : testing::Test {
+    platform::Engine engine;
+    ThemeSetting* setting = nullptr;
+
+    void SetUp() override {
+        ASSERT_EQ(ThemeLibrary::RegisterShipped(), 2) << "both shipped theme files read";
+        setting = Node::Create("Themes")->AddComponent<ThemeSetting>();
+        setting->themesPath = "Themes";
+        setting->defaultThemeName = "normal";
+    }
+    void TearDown() override {
+        platform::Templates::Unregister("Themes/normal");
+        platform::Templates::Unregister("Themes/rain");
+        platform::Templates::Unregister("Themes/broken");
+    }
+    GamePlayThemes* Load(const std::string& songTheme) {
+        setting->songTheme = songTheme;
+        setting->OnInitTheme();
+        return setting->currentTheme;
+    }
+};
+
+}  // namespace
+
+TEST_F(Themes, TheSongsThemeOrTheDefaultNamedAsAsked) {
+    struct Case {
+        std::string asked;
+        std::string name;
+        bool rain;
+    };
+    const Case cases[] = {{"", "normal", false}, {"rain", "rain", true}, {"missing", "missing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        GamePlayThemes* theme = Load(c.asked);
+        ASSERT_NE(theme, nullptr);
+        EXPECT_EQ(theme->node()->name, c.name);
+        EXPECT_EQ(dynamic_cast<RainTheme*>(theme) != nullptr, c.rain);
+        EXPECT_EQ(dynamic_cast<NormalTheme*>(theme) != nullptr, !c.rain);
+        EXPECT_EQ(theme->node()->parent(), setting->node());
+    }
+    engine.Frame();  // replaced themes go at the end of the frame
+    EXPECT_EQ(setting->node()->childCount(), 1u);
+}
+
+TEST_F(Themes, WithASessionItsSongDecides) {
+    Node* session = testsupport::StartSession("Song", "rain");
+    EXPECT_NE(dynamic_cast<RainTheme*>(Load("")), nullptr);
+    platform::DestroyImmediate(session);
+    session = testsupport::StartSession("Song", "");
+    EXPECT_NE(dynamic_cast<NormalTheme*>(Load("rain")), nullptr) << "an empty song theme is the default";
+    platform::DestroyImmediate(session);
+}
+
+TEST_F(Themes, ABrokenTemplateIsLoggedAndTheDefaultStandsIn) {
+    platform::Templates::Register("Themes/broken",
+                                  [](Node* parent) { return Node::Create("NoTheme", parent); });
+    platform::LogCapture log;
+    GamePlayThemes* theme = Load("broken");
+    EXPECT_TRUE(log.Contains("Can't load theme : Themes/broken"));
+    ASSERT_NE(dynamic_cast<NormalTheme*>(theme), nullptr);
+    EXPECT_EQ(theme->node()->name, "broken");
+}
+
+TEST_F(Themes, EachThemeGivesThePoolAllFourTiles) {
+    for (const char* name : {"normal", "rain"}) {
+        SCOPED_TRACE(name);
+        GamePlayThemes* theme = Load(name);
+        ASSERT_NE(theme, nullptr);
+        EXPECT_NE(theme->GetTileData<TileShort>(), nullptr);
+        EXPECT_NE(theme->GetTileData<TileLong>(), nullptr);
+        EXPECT_NE(theme->GetTileData<TileStart>(), nullptr);
+        EXPECT_NE(theme->GetTileData<TileWrong>(), nullptr);
+        TilePool* pool = Node::Create("Pool")->AddComponent<TilePool>();
+        pool->CachePoolTileForNewGame(theme);
+        TileData* tile = pool->GetTileLong();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NE(dynamic_cast<TileLong*>(tile)->fill, nullptr);
+        EXPECT_NE(pool->GetTileStart(), nullptr);
+        EXPECT_NE(pool->GetTileWrong(), nullptr);
+    }
+}
+
+TEST_F(Themes, NormalBackgroundCrossFadesAtTheFirstStarAndTheFirstCrown) {
+    auto* theme = dynamic_cast<NormalTheme*>(Load("normal"));
+    ASSERT_NE(theme, nullptr);
+    engine.Frame();
+    platform::SpriteRenderer *bg1 = theme->bg1, *bg2 = theme->bg2;
+    ASSERT_GT(bg2->sortingOrder, bg1->sortingOrder);
+    EXPECT_EQ(theme->nextPhaseView, bg2);
+    EXPECT_FALSE(bg2->node()->activeSelf());
+
+    // First star: the upper picture fades in over 3.5 s.
+    GUIStartInGame::OnStarChange.Raise(1);
+    EXPECT_TRUE(bg2->node()->activeSelf());
+    EXPECT_TRUE(theme->effectStar1->activeSelf());
+    engine.RunSeconds(1.75f);
+    EXPECT_GT(bg2->alpha(), 0.0f);
+    EXPECT_LT(bg2->alpha(), 1.0f);
+    engine.RunSeconds(1.8f);
+    EXPECT_EQ(bg2->alpha(), 1.0f);
+    EXPECT_FALSE(bg1->node()->activeSelf());
+    EXPECT_EQ(theme->nextPhaseView, bg1);
+    EXPECT_FALSE(theme->effectStar1->activeSelf()) << "the burst hides itself";
+
+    // Stars 2, 3, 5 and 6 change nothing.
+    for (int star : {2, 3}) GUIStartInGame::OnStarChange.Raise(star);
+    EXPECT_FALSE(bg1->node()->activeSelf());
+
+    // First crown: the lower picture is revealed as the upper one fades out.
+    GUIStartInGame::OnStarChange.Raise(4);
+    EXPECT_TRUE(bg1->node()->activeSelf());
+    EXPECT_EQ(bg1->alpha(), 1.0f);
+    EXPECT_TRUE(theme->effectCrown1->activeSelf());
+    engine.RunSeconds(3.6f);
+    EXPECT_FALSE(bg2->node()->activeSelf());
+    EXPECT_EQ(theme->nextPhaseView, bg2);
+
+    // An inactive theme hears nothing.
+    theme->node()->SetActive(false);
+    EXPECT_EQ(GUIStartInGame::OnStarChange.Count(), 0u);
+}
+
+TEST_F(Themes, RainShowsHeavierRainAtTheFirstStarAndABurstAtTheFirstCrown) {
+    auto* theme = dynamic_cast<RainTheme*>(Load("rain"));
+    ASSERT_NE(theme, nullptr);
+    engine.Frame();
+    ASSERT_NE(theme->effectStar1, nullptr);
+    ASSERT_NE(theme->effectCrown1, nullptr);
+    GUIStartInGame::OnStarChange.Raise(2);
+    EXPECT_FALSE(theme->effectStar1->activeSelf());
+    GUIStartInGame::OnStarChange.Raise(1);
+    EXPECT_TRUE(theme->effectStar1->activeSelf());
+    GUIStartInGame::OnStarChange.Raise(4);
+    EXPECT_TRUE(theme->effectCrown1->activeSelf());
+    engine.RunSeconds(5.0f);
+    EXPECT_TRUE(theme->effectStar1->activeSelf()) << "the heavier rain lasts";
+}
+
+TEST(ThemeFile, BadFilesAreRefusedWithAReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not json", ""},
+        {"[]", "object"},
+        {R"({"kind": "SnowTheme", "tiles": {}})", "kind"},
+        {R"({"kind": "RainTheme"})", "tiles"},
+        {R"({"tiles": {}, "palette": {"ink": "#12"}})", "colour"},
+        {R"({"tiles": {}, "background": {"fadeSeconds": "slow"}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::Status s = ThemeLibrary::RegisterFromJson("odd", c.text);
+        ASSERT_FALSE(s.ok());
+        EXPECT_NE(s.error().find(c.reason), std::string::npos) << s.error();
+        EXPECT_FALSE(platform::Templates::Has("Themes/odd"));
+    }
+    EXPECT_TRUE(ThemeLibrary::RegisterFromJson("odd", R"({"tiles": {}})").ok())
+        << "everything else has defaults";
+    platform::Templates::Unregister("Themes/odd");
+}
+
+TEST(InteractionEffect, PressShrinksReleaseAndExitSpringBack) {
+    platform::Engine engine;
+    Node* button = Node::Create("Button");
+    button->localScale = {2, 2, 2};
+    auto* effect = button->AddComponent<InteractionEffect>();
+    EXPECT_EQ(effect->originScale, platform::Vec3(2, 2, 2));
+
+    effect->ResetEffect();  // no press yet: nothing to undo
+    engine.RunSeconds(0.2f);
+    EXPECT_EQ(button->localScale, platform::Vec3(2, 2, 2));
+
+    platform::PointerEventData e;
+    effect->OnPointerDown(e);
+    engine.RunSeconds(0.2f);
+    EXPECT_EQ(button->localScale, platform::Vec3(0.9f, 0.9f, 0.9f));
+    effect->OnPointerExit(e);
+    engine.RunSeconds(0.2f);
+    EXPECT_EQ(button->localScale, platform::Vec3(2, 2, 2));
+    EXPECT_FALSE(effect->doingEffect);
+
+    // A press cut short by a release: back to the origin, not stuck half way.
+    effect->OnPointerDown(e);
+    engine.RunSeconds(0.05f);
+    effect->OnPointerUp(e);
+    engine.RunSeconds(0.2f);
+    EXPECT_EQ(button->localScale, platform::Vec3(2, 2, 2));
+
+    effect->effectType = InteractionEffect::Type::None;
+    effect->OnPointerDown(e);
+    engine.RunSeconds(0.2f);
+    EXPECT_EQ(button->localScale, platform::Vec3(2, 2, 2));
+    EXPECT_FALSE(effect->doingEffect);
+
+    // Shown again after a press left it small: back to the origin at once.
+    effect->effectType = InteractionEffect::Type::Scale;
+    effect->OnPointerDown(e);
+    engine.RunSeconds(0.2f);
+    button->SetActive(false);
+    button->SetActive(true);
+    EXPECT_EQ(button->localScale, platform::Vec3(2, 2, 2));
+}
+
+TEST(Rotator, TurnsAtItsSpeedAndStillAtZero) {
+    platform::Engine engine;
+    auto* spinner = Node::Create("Spinner")->AddComponent<Rotator>();
+    engine.RunSeconds(1.0f);
+    EXPECT_EQ(spinner->node()->localRotation, 0.0f);
+    spinner->speed = 90.0f;
+    engine.RunSeconds(1.0f);
+    EXPECT_NEAR(spinner->node()->localRotation, 90.0f, 0.01f);
+}
