@@ -47,6 +47,7 @@ struct PlayArgs {
     bool json = false;
     uint32_t seed = 1;
     int width = 540, height = 960;
+    std::string screenshot;  // headless: draw every frame and save the last
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
@@ -125,8 +126,14 @@ void Print(const PlayArgs& a, const nlohmann::json& report) {
 void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
     platform::Engine engine;  // fixed 60 fps steps, as fast as they run
     platform::HeadlessWindow window(a.width, a.height);
-    // Touches only: nothing is drawn.
-    engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+    const bool draw = !a.screenshot.empty();
+    if (draw) {
+        platform::InstallDesktopGraphics();
+        platform::AttachWindow(engine, &window);
+    } else {
+        // Touches only: nothing is drawn.
+        engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+    }
     platform::Screen::width = window.width();
     platform::Screen::height = window.height();
     RunCounts counts;
@@ -139,7 +146,13 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     engine.Frame();
     engine.RunSeconds(a.seconds > 0 ? a.seconds : 30.0f);
     Print(a, Report(*screen.ctrl, counts));
-    engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
+    if (draw) {
+        const platform::Status saved = window.SaveFramePng(a.screenshot);
+        platform::AttachWindow(engine, nullptr);
+        if (!saved) Fail(saved.error(), 3);
+    } else {
+        engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
+    }
 }
 
 void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
@@ -158,11 +171,18 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     RunCounts counts;
     counts.Listen();
     PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    TileStart* start = screen.pool->GetTileStart();
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
     auto next = begin;
     while (!engine.quitRequested()) {
         engine.Frame();
+        // Auto play needs no hands at all: the start tile goes by itself after a second.
+        if (a.autoMode && screen.ctrl->gameState == GameState::Init &&
+            Clock::now() - begin > std::chrono::seconds(1)) {
+            start->OnTileTap({});
+            start->OnTileUp();
+        }
         if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / std::max(1, engine.targetFrameRate)));
@@ -212,5 +232,7 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--width", args->width, "Window width in pixels")->check(CLI::Range(16, 8192));
     cmd->add_option("--height", args->height, "Window height in pixels")->check(CLI::Range(16, 8192));
     cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
+    cmd->add_option("--screenshot", args->screenshot,
+                    "Headless: draw the frames and save the last one as a PNG");
     cmd->callback([args] { Run(*args); });
 }
