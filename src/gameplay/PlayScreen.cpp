@@ -96,6 +96,8 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.pool->_tileLong = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildLongTile);
 
             s.themes = Node::Create("Themes", root)->AddComponent<ThemeSetting>();
+            s.themes->themesPath = "Themes";
+            s.themes->defaultThemeName = std::string(DefaultTheme::kName);
 
             Node* musicNode = Node::Create("Music", root);
             auto* source = musicNode->AddComponent<platform::AudioSource>();

@@ -10,8 +10,8 @@ class GamePlayThemes;
 
 class ThemeSetting : public platform::Component {
 public:
-    std::string themesPath = "Themes";
-    std::string defaultThemeName = "normal";
+    std::string themesPath;        // set by the play screen
+    std::string defaultThemeName;  // likewise
     GamePlayThemes* currentTheme = nullptr;
     // The theme the running song asks for; empty: the default. Set by whoever starts the song.
     std::string songTheme;
