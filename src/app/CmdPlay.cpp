@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/BuiltinSong.h"
 #include "gameplay/AudioPlayer.h"
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PlayScreen.h"
@@ -39,9 +40,11 @@
 namespace {
 
 struct PlayArgs {
+    int song = -1;  // a built-in song instead of a file; 0: the first one
     std::string midi;
     std::string mp3;
     int tickPerTile = 48;
+    bool tickPerTileGiven = false;
     bool autoMode = false;
     float seconds = 0;  // 0: headless 30 s, windowed until closed
     bool json = false;
@@ -197,7 +200,17 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     platform::AttachWindow(engine, nullptr);
 }
 
-void Run(const PlayArgs& a) {
+void Run(PlayArgs a) {
+    if (a.song >= 0) {
+        if (!a.midi.empty()) Fail("give a MIDI file or --song, not both");
+        auto builtin = FindBuiltinSong(a.song);
+        if (!builtin) Fail(builtin.error());
+        a.midi = builtin->midiPath;
+        if (a.mp3.empty()) a.mp3 = builtin->mp3Path;
+        if (!a.tickPerTileGiven) a.tickPerTile = builtin->song.tickPerTile;
+    } else if (a.midi.empty()) {
+        Fail("give a MIDI file, or --song ID for a built-in song");
+    }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     auto midi = platform::File::ReadAll(a.midi);
@@ -221,10 +234,14 @@ void AddPlayCommand(CLI::App& app) {
     auto args = std::make_shared<PlayArgs>();
     CLI::App* cmd = app.add_subcommand(
         "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
-    cmd->add_option("file", args->midi, "The song's MIDI file")->required();
+    cmd->add_option("file", args->midi, "The song's MIDI file");
+    cmd->add_option("--song", args->song,
+                    "A built-in song by id (0: the first catalogue song) instead of a file");
     cmd->add_option("--mp3", args->mp3,
                     "The song's recording; without it each tapped row plays piano samples");
-    cmd->add_option("--tick-per-tile", args->tickPerTile, "MIDI ticks in one tile length (default 48)");
+    cmd->add_option("--tick-per-tile", args->tickPerTile,
+                    "MIDI ticks in one tile length (default 48, or the built-in song's)")
+        ->each([args](const std::string&) { args->tickPerTileGiven = true; });
     cmd->add_flag("--auto", args->autoMode, "Tap every tile automatically");
     cmd->add_option("--seconds", args->seconds,
                     "Seconds of game time to play (headless default 30; in a window: until closed)");
