@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 
+#include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/storage/Storage.h"
 
@@ -9,6 +10,8 @@ AppOptions& GetAppOptions() {
 }
 
 void ApplyAppOptions() {
+    platform::Log::SetPrintLevel(GetAppOptions().verbose ? platform::LogLevel::Debug
+                                                         : platform::LogLevel::Warning);
     if (!GetAppOptions().dataDir.empty()) platform::Storage::SetDataDir(GetAppOptions().dataDir);
     if (GetAppOptions().offline) platform::Http::SetForcedOffline(true);
 }

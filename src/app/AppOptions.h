@@ -9,6 +9,7 @@ class App;
 struct AppOptions {
     std::string dataDir;  // empty: TILES_DATA_DIR or the XDG data home
     bool headless = false;
+    bool verbose = false;  // print the game's debug lines too, not only warnings and errors
     bool offline = false;  // no network access (also TILES_OFFLINE=1)
 };
 

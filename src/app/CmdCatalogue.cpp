@@ -11,11 +11,11 @@
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "platform/core/Engine.h"
-#include "platform/net/desktop/CurlTransport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/desktop/CurlTransport.h"
 #include "platform/serial/Json.h"
 #include "platform/services/RestRemoteConfig.h"
 #include "session/GameServices.h"
@@ -26,7 +26,6 @@ struct CatalogueOptions {
     std::string songUrl;
     bool offline = false;
     bool json = false;
-    bool verbose = false;
 };
 
 constexpr float kConfigWait = 5;  // as start-up waits for the fetch
@@ -95,7 +94,6 @@ void RunCatalogue(const CatalogueOptions& options) {
                      options.songUrl.c_str());
         throw CLI::RuntimeError(2);
     }
-    platform::Log::SetPrintLevel(options.verbose ? platform::LogLevel::Debug : platform::LogLevel::Warning);
     platform::Http::SetForcedOffline(options.offline);
 
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());
@@ -148,6 +146,5 @@ void AddCatalogueCommand(CLI::App& app) {
     cmd->add_flag("--offline", options->offline, "Act as a device without network");
     cmd->add_flag("--json", options->json,
                   "Print one JSON object: {\"source\",\"songs\",\"locations\":{name:[ids]}}");
-    cmd->add_flag("--verbose", options->verbose, "Print the game's log lines on stderr");
     cmd->callback([options] { RunCatalogue(*options); });
 }

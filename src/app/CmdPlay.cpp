@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/BuiltinSong.h"
 #include "content/RemoteConfigService.h"
 #include "gameplay/AudioPlayer.h"
-#include "gameplay/GUISong.h"
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PlayScreen.h"
 #include "gameplay/ThemeSetting.h"
@@ -43,17 +43,20 @@
 namespace {
 
 struct PlayArgs {
+    int song = -1;  // a built-in song instead of a file; 0: the first one
     std::string midi;
     std::string mp3;
     int tickPerTile = 48;
+    bool tickPerTileGiven = false;
     bool autoMode = false;
     float seconds = 0;  // 0: headless 30 s, windowed until closed
     bool json = false;
     uint32_t seed = 1;
     int width = 540, height = 960;
     std::string theme;        // empty: the default theme
+    std::string title;        // the title card's song name; the file's name when empty
     std::string screenshot;   // headless: a PNG of the screen at screenshotAt
-    float screenshotAt = -1;  // seconds after the start tile; < 0: half way
+    float screenshotAt = -1;  // seconds after the start tile; < 0: the last frame
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
@@ -109,10 +112,8 @@ PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::A
     // No configuration service runs here: the built-in configuration sets the bonus chance and the
     // perfect-bonus table, as it would on a first start offline.
     if (auto config = RemoteConfigService::LoadResources()) screen.hud.ApplyConfig(*config);
-    if (screen.hud.title) {
-        screen.hud.title->songNameWithoutSession = std::filesystem::path(a.midi).stem().string();
-        screen.hud.title->Show();
-    }
+    screen.hud.ShowTitleWithoutSession(a.title.empty() ? std::filesystem::path(a.midi).stem().string()
+                                                       : a.title);
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
@@ -159,7 +160,7 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     engine.Frame();
     const float total = a.seconds > 0 ? a.seconds : 30.0f;
     if (!a.screenshot.empty()) {
-        const float at = std::min(a.screenshotAt >= 0 ? a.screenshotAt : total / 2, total);
+        const float at = std::min(a.screenshotAt >= 0 ? a.screenshotAt : total, total);
         engine.RunSeconds(std::max(0.0f, at - 1.0f / 60.0f));
         platform::AttachWindow(engine, &window);
         engine.Frame();
@@ -190,11 +191,18 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     RunCounts counts;
     counts.Listen();
     PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    TileStart* start = screen.pool->GetTileStart();
     using Clock = std::chrono::steady_clock;
     const auto begin = Clock::now();
     auto next = begin;
     while (!engine.quitRequested()) {
         engine.Frame();
+        // Auto play needs no hands at all: the start tile goes by itself after a second.
+        if (a.autoMode && screen.ctrl->gameState == GameState::Init &&
+            Clock::now() - begin > std::chrono::seconds(1)) {
+            start->OnTileTap({});
+            start->OnTileUp();
+        }
         if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / std::max(1, engine.targetFrameRate)));
@@ -209,7 +217,19 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     platform::AttachWindow(engine, nullptr);
 }
 
-void Run(const PlayArgs& a) {
+void Run(PlayArgs a) {
+    if (a.song >= 0) {
+        if (!a.midi.empty()) Fail("give a MIDI file or --song, not both");
+        auto builtin = FindBuiltinSong(a.song);
+        if (!builtin) Fail(builtin.error());
+        a.midi = builtin->midiPath;
+        if (a.mp3.empty()) a.mp3 = builtin->mp3Path;
+        if (!a.tickPerTileGiven) a.tickPerTile = builtin->song.tickPerTile;
+        a.title = builtin->song.songName.get();
+        if (a.theme.empty()) a.theme = builtin->song.theme.get();
+    } else if (a.midi.empty()) {
+        Fail("give a MIDI file, or --song ID for a built-in song");
+    }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
@@ -235,10 +255,14 @@ void AddPlayCommand(CLI::App& app) {
     auto args = std::make_shared<PlayArgs>();
     CLI::App* cmd = app.add_subcommand(
         "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
-    cmd->add_option("file", args->midi, "The song's MIDI file")->required();
+    cmd->add_option("file", args->midi, "The song's MIDI file");
+    cmd->add_option("--song", args->song,
+                    "A built-in song by id (0: the first catalogue song) instead of a file");
     cmd->add_option("--mp3", args->mp3,
                     "The song's recording; without it each tapped row plays piano samples");
-    cmd->add_option("--tick-per-tile", args->tickPerTile, "MIDI ticks in one tile length (default 48)");
+    cmd->add_option("--tick-per-tile", args->tickPerTile,
+                    "MIDI ticks in one tile length (default 48, or the built-in song's)")
+        ->each([args](const std::string&) { args->tickPerTileGiven = true; });
     cmd->add_flag("--auto", args->autoMode, "Tap every tile automatically");
     cmd->add_option("--seconds", args->seconds,
                     "Seconds of game time to play (headless default 30; in a window: until closed)");
@@ -246,9 +270,10 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--width", args->width, "Window width in pixels")->check(CLI::Range(16, 8192));
     cmd->add_option("--height", args->height, "Window height in pixels")->check(CLI::Range(16, 8192));
     cmd->add_option("--theme", args->theme, "Theme to dress the play screen in (default: normal)");
-    cmd->add_option("--screenshot", args->screenshot, "Headless: save a PNG of the screen to this file");
+    cmd->add_option("--screenshot", args->screenshot,
+                    "Headless: save a PNG of the screen (the last frame, or the one at --screenshot-at)");
     cmd->add_option("--screenshot-at", args->screenshotAt,
-                    "Seconds of play before the screenshot (default: half of --seconds)");
+                    "Seconds of play before the screenshot (default: the end of the run)");
     cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
     cmd->callback([args] { Run(*args); });
 }

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     AppOptions& options = GetAppOptions();
     app.add_option("--data-dir", options.dataDir, "Folder for the profile, settings and cached files");
     app.add_flag("--headless", options.headless, "Run without a window");
+    app.add_flag("--verbose", options.verbose, "Print the game's debug log lines on stderr");
     app.add_flag("--offline", options.offline, "Make no network requests (also TILES_OFFLINE=1)");
     AddRunGameOptions(app);
     RegisterCommands(app);

@@ -66,9 +66,10 @@ public:
     // The stored copy's name: the URL's last path segment, or SONGLOCAL_KEY when it has none (or
     // one that is not a plain file name).
     static std::string FileNameOfUrl(const std::string& url);
+    // The songs of a catalogue table (tab-separated, first row the column names).
+    static platform::Status ReadTable(std::string_view text, std::vector<SongDataModel>& out);
 
 private:
-    static platform::Status ReadTable(std::string_view text, std::vector<SongDataModel>& out);
     static platform::Status ReadOldLayout(std::string_view data, std::vector<SongDataModel>& out);
     void GroupByLocation(const TabConfig& tabConfig);
 

@@ -32,8 +32,6 @@ platform::Status GamePlayCtrl::OnInitMidiFile(std::span<const uint8_t> bytes, in
     return {};
 }
 
-// ---- Play loop ----
-
 void GamePlayCtrl::Awake() {
     if (instance && instance != this) platform::Log::Warning("GamePlayCtrl: there should be only one");
     instance = this;

@@ -38,7 +38,7 @@ public:
     // logged and returned, the previous chart stays and the event is not raised.
     platform::Status OnInitMidiFile(std::span<const uint8_t> bytes, int32_t tickPerTile, bool isMidiSound);
 
-    // ---- Play loop ----
+    // Play half.
     static inline GamePlayCtrl* instance = nullptr;
     // Every miss: a tile scrolled away untapped or a touch in a wrong lane.
     static inline platform::Event<> OnGameMissTile;

@@ -247,6 +247,12 @@ void PlayHud::ApplyConfig(const RemoteConfig& config) {
     }
 }
 
+void PlayHud::ShowTitleWithoutSession(const std::string& songName) {
+    if (!title) return;
+    title->songNameWithoutSession = songName;
+    title->Show();
+}
+
 int PlayHud::Score() const { return score ? score->CurrentScore() : 0; }
 int PlayHud::BestPerfectStreak() const { return score ? score->bestPerfectStreak : 0; }
 int PlayHud::Star() const { return stars ? stars->currentStar : 0; }

@@ -1,5 +1,6 @@
 #include "gameplay/PlayScreen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gameplay/AlignCamera.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
+#include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 
 using platform::Node;
@@ -67,6 +69,14 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.align->bottom = Marker("Bottom", camNode);
             s.align->left = Marker("Left", camNode);
             s.align->right = Marker("Right", camNode);
+            // The theme art is drawn for a night sky; plain tiles keep the camera's light paper.
+            const float aspect = static_cast<float>(platform::Screen::width) /
+                                 static_cast<float>(std::max(1, platform::Screen::height));
+            SpriteRenderer* sky =
+                Decoration(Marker("Background", camNode, {0, 0, 10}), "art/bg_normal",
+                           platform::Color::clear(), {2 * aspect * kOrthographicSize, 2 * kOrthographicSize});
+            sky->sortingOrder = -100;
+            if (!sky->sprite) sky->SetEnabled(false);
             s.align->musicLine = Marker("MusicLine", camNode, {0, kHitLineOffset, 0});
             Decoration(Marker("HitLine", s.align->musicLine), "art/hit_line",
                        platform::Color::FromRgba8(0x7c5cff80), {10.8f, 0.96f});
@@ -87,6 +97,8 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.pool->_tileLong = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildLongTile);
 
             s.themes = Node::Create("Themes", root)->AddComponent<ThemeSetting>();
+            s.themes->themesPath = "Themes";
+            s.themes->defaultThemeName = std::string(DefaultTheme::kName);
 
             Node* musicNode = Node::Create("Music", root);
             auto* source = musicNode->AddComponent<platform::AudioSource>();

@@ -10,8 +10,8 @@ class GamePlayThemes;
 
 class ThemeSetting : public platform::Component {
 public:
-    std::string themesPath = "Themes";
-    std::string defaultThemeName = "normal";
+    std::string themesPath;        // set by the play screen
+    std::string defaultThemeName;  // likewise
     GamePlayThemes* currentTheme = nullptr;
     // The theme to load while no session service runs (the play screen on its own); empty: the
     // default. With a session, its song's theme decides.

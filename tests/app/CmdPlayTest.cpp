@@ -82,6 +82,9 @@ TEST_F(CmdPlay, BadInputFailsWithAMessage) {
         {"play " + dir + "/junk.mid --headless", "junk.mid"},
         {"play " + midi + " --headless --tick-per-tile 0", "--tick-per-tile"},
         {"play " + midi + " --headless --mp3 " + dir + "/missing.mp3", "missing.mp3"},
+        {"play --headless", "--song"},
+        {"play --headless --song 999999", "no built-in song with id 999999"},
+        {"play " + midi + " --headless --song 0", "not both"},
     };
     for (const Case& c : cases) {
         RunResult r = Tiles(c.args, dir);
@@ -89,4 +92,16 @@ TEST_F(CmdPlay, BadInputFailsWithAMessage) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
     EXPECT_NE(Tiles("play --help", dir).out.find("--tick-per-tile"), std::string::npos);
+}
+
+TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
+    // The first catalogue song is the tutorial; a song with a recording plays in recording mode.
+    for (const char* song : {"0", "148"}) {
+        RunResult r =
+            Tiles(std::string("play --headless --auto --song ") + song + " --seconds 20 --json", dir);
+        ASSERT_EQ(r.code, 0) << song << ": " << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_GT(j["tilesTapped"].get<int>(), 10) << song;
+        EXPECT_EQ(j["misses"].get<int>(), 0) << song;
+    }
 }

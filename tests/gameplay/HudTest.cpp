@@ -221,7 +221,7 @@ TEST_F(Bonus, NoChanceNoBonus) {
 
 TEST(BonusOnTheTrack, ADualPartnerRemovesTheBonusBesideItsRow) {
     PlayHarness h;
-    std::vector<RowSpec> rows;
+    std::vector<Row> rows;
     for (int i = 0; i < 60; ++i) rows.push_back({static_cast<float>(i) * 0.5f, 240});
     rows[50].time = rows[49].time;  // rows 49 and 50 make a dual row
     h.SetChart(rows, 240);
@@ -238,7 +238,7 @@ TEST(BonusOnTheTrack, ADualPartnerRemovesTheBonusBesideItsRow) {
 
 TEST(BonusOnTheTrack, TappingItCountsADiamondAndTheCounterShowsIt) {
     PlayHarness h;
-    std::vector<RowSpec> rows;
+    std::vector<Row> rows;
     for (int i = 0; i < 80; ++i) rows.push_back({static_cast<float>(i) * 0.5f, 240});
     h.SetChart(rows, 240);
     BonusController* bonus = h.ctrl->bonusController;

@@ -23,7 +23,7 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
 
-struct RowSpec {
+struct Row {
     float time;           // seconds
     int32_t ticks = 480;  // one tile length at the harness's timing
     bool withNotes = false;
@@ -59,13 +59,13 @@ struct PlayHarness {
     }
 
     // 60 bpm, 480 ticks a quarter, 480 ticks a tile: the camera climbs 4.8 units (one tile) a second.
-    void SetChart(const std::vector<RowSpec>& rows, int32_t tickPerTile = 480) {
+    void SetChart(const std::vector<Row>& rows, int32_t tickPerTile = 480) {
         ctrl->deltaTicksPerQuarterNote = 480;
         ctrl->bpm = 60;
         ctrl->tickPerTile = tickPerTile;
         ctrl->tickDuration = 1.0f / 480.0f;
         ctrl->list_group_notes.clear();
-        for (const RowSpec& r : rows) {
+        for (const Row& r : rows) {
             NoteGroup row(r.withNotes);
             auto note = std::make_shared<NoteData>();
             note->pitch = r.pitch;
@@ -81,9 +81,9 @@ struct PlayHarness {
     }
     // Rows one second apart from t = 0.
     void SetEvenChart(int rows, int32_t ticks = 480) {
-        std::vector<RowSpec> spec;
-        for (int i = 0; i < rows; ++i) spec.push_back({static_cast<float>(i), ticks});
-        SetChart(spec);
+        std::vector<Row> plan;
+        for (int i = 0; i < rows; ++i) plan.push_back({static_cast<float>(i), ticks});
+        SetChart(plan);
     }
 
     TileStart* startTile() const { return screen.pool->GetTileStart(); }

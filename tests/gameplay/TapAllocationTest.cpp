@@ -12,7 +12,7 @@ TEST(TapAllocation, TappingATileOnAWarmScreenAllocatesNothing) {
 #endif
     for (bool samples : {false, true}) {
         PlayHarness h;
-        std::vector<RowSpec> rows;
+        std::vector<Row> rows;
         for (int i = 0; i < 40; ++i)
             rows.push_back({0.5f * static_cast<float>(i), 240, samples, uint8_t(60 + i % 5)});
         h.SetChart(rows, 240);
