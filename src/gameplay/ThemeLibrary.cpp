@@ -35,6 +35,9 @@ namespace {
 constexpr int kTileOrder = 10;
 constexpr int kBackOrder = -10;  // backgrounds, then overlays and effects above them, all below tiles
 constexpr float kTileLength = 4.8f;
+// A background whose picture is not installed draws nothing: plain dark tiles need the screen's
+// light clear colour behind them.
+constexpr Color kNoPicture = Color::clear();
 
 struct Slice {
     float top = 0, bottom = 0;  // pixels
@@ -228,7 +231,11 @@ SpriteRenderer* Picture(Node* parent, std::string name, const std::string& path,
     r->raycastTarget = false;
     r->sprite = Art(path);
     r->shape = r->sprite ? SpriteRenderer::Shape::Sprite : SpriteRenderer::Shape::Rectangle;
-    if (!r->sprite) r->SetColor(plain);
+    if (!r->sprite) {
+        r->SetColor(plain);
+        // Fades change its alpha: a picture meant to be invisible must stay so.
+        if (plain.a == 0) r->SetEnabled(false);
+    }
     return r;
 }
 
@@ -261,7 +268,7 @@ Node* BuildTheme(Node* parent, const ArtPtr& art) {
     backdrop->AddComponent<CameraBackdrop>();
     if (d.kind == "RainTheme") {
         auto* rain = root->AddComponent<RainTheme>();
-        Picture(backdrop, "Background", d.background, kBackOrder, d.ink);
+        Picture(backdrop, "Background", d.background, kBackOrder, kNoPicture);
         int order = kBackOrder + 1;
         for (const auto& o : d.overlays) Rain(backdrop, "Rain", o.image, order++, o.opacity, 0.45f);
         // Heavier, faster rain from the first star on.
@@ -273,8 +280,8 @@ Node* BuildTheme(Node* parent, const ArtPtr& art) {
         theme = rain;
     } else {
         auto* normal = root->AddComponent<NormalTheme>();
-        normal->bg1 = Picture(backdrop, "Bg1", d.background, kBackOrder, d.ink);
-        normal->bg2 = Picture(backdrop, "Bg2", d.background, kBackOrder + 1, d.ink);
+        normal->bg1 = Picture(backdrop, "Bg1", d.background, kBackOrder, kNoPicture);
+        normal->bg2 = Picture(backdrop, "Bg2", d.background, kBackOrder + 1, kNoPicture);
         normal->bg2->node()->SetActive(false);
         normal->star1 = Art(d.star1);
         normal->crow1 = Art(d.crown1);
