@@ -153,20 +153,26 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     RunCounts counts;
     counts.Listen();
     PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    auto shoot = [&] {
+        platform::AttachWindow(engine, &window);
+        engine.Frame();
+        platform::AttachWindow(engine, nullptr);
+        engine.GetSystem<platform::InputSystem>().SetWindow(&window);
+        if (auto st = window.SaveFramePng(a.screenshot); !st) Fail(a.screenshot + ": " + st.error(), 3);
+    };
+    // At 0: the screen as the player first sees it, title card and start tile.
+    const bool shootFirst = !a.screenshot.empty() && a.screenshotAt == 0;
+    if (shootFirst) shoot();
     const platform::Vec2 p = StartTilePoint(screen);
     window.Press(p.x, p.y);
     engine.Frame();
     window.Release(p.x, p.y);
     engine.Frame();
     const float total = a.seconds > 0 ? a.seconds : 30.0f;
-    if (!a.screenshot.empty()) {
+    if (!a.screenshot.empty() && !shootFirst) {
         const float at = std::min(a.screenshotAt >= 0 ? a.screenshotAt : total, total);
         engine.RunSeconds(std::max(0.0f, at - 1.0f / 60.0f));
-        platform::AttachWindow(engine, &window);
-        engine.Frame();
-        platform::AttachWindow(engine, nullptr);
-        engine.GetSystem<platform::InputSystem>().SetWindow(&window);
-        if (auto st = window.SaveFramePng(a.screenshot); !st) Fail(a.screenshot + ": " + st.error(), 3);
+        shoot();
         engine.RunSeconds(std::max(0.0f, total - at));
     } else {
         engine.RunSeconds(total);
@@ -273,7 +279,8 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--screenshot", args->screenshot,
                     "Headless: save a PNG of the screen (the last frame, or the one at --screenshot-at)");
     cmd->add_option("--screenshot-at", args->screenshotAt,
-                    "Seconds of play before the screenshot (default: the end of the run)");
+                    "Seconds of play before the screenshot (default: the end of the run; 0: before the "
+                    "start tile is released)");
     cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
     cmd->callback([args] { Run(*args); });
 }
