@@ -6,24 +6,12 @@
 
 #include "platform/serial/Json.h"
 #include "platform/storage/File.h"
+#include "support/RunTiles.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct TilesRun {
-    int code;
-    std::string out;
-};
-
-TilesRun Tiles(const std::string& env, const std::string& args) {
-    const std::string command = env + " " + TILES_BINARY + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    return {WEXITSTATUS(status), out};
-}
+TilesRun Tiles(const std::string& env, const std::string& args) { return RunTiles(args, env); }
 
 }  // namespace
 

@@ -7,30 +7,14 @@
 #include <string>
 
 #include "support/MidiBuilder.h"
+#include "support/RunTiles.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct ProcessResult {
-    int code;
-    std::string out;
-    std::string err;
-};
+using ProcessResult = TilesRun;
 
-ProcessResult Tiles(const std::string& args, const TempDir& dir) {
-    const std::string errPath = dir / "stderr.txt";
-    const std::string cmd = std::string(TILES_BINARY) + " " + args + " 2>" + errPath;
-    ProcessResult r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errPath);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
+ProcessResult Tiles(const std::string& args, const TempDir&) { return RunTiles(args); }
 
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir / name;

@@ -15,23 +15,17 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/WavCodec.h"
+#include "support/RunTiles.h"
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string out;
-};
+// Standard output and error together, as a person sees them.
+using RunResult = TilesRun;
 
-RunResult Tiles(const std::string& args) {
-    const std::string cmd = std::string(TILES_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+TilesRun Tiles(const std::string& args) {
+    TilesRun r = RunTiles(args);
+    r.out += r.err;
+    return r;
 }
 
 struct CmdSound : testing::Test {
