@@ -1,9 +1,7 @@
 // `tiles play` reports what the heads-up display counted and can photograph the play screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/storage/File.h"
+#include "support/RunTiles.h"
 
 namespace {
 
@@ -27,23 +26,17 @@ struct CmdPlayHud : testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Exit code; stdout in `out`.
-    int Run(const std::string& args, std::string& out) {
-        const std::string cmd = std::string(TILES_BINARY) + " --data-dir " + dir + " " + args + " >" + dir +
-                                "/out.txt 2>" + dir + "/err.txt";
-        const int status = std::system(cmd.c_str());
-        out = platform::File::ReadAll(dir + "/out.txt").value();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    TilesRun Play(const std::string& args) {
+        return RunTiles("--data-dir " + dir + " play " + midi + " " + args);
     }
 };
 
 }  // namespace
 
 TEST_F(CmdPlayHud, ReportsScoreStreakStarsAndDiamonds) {
-    std::string out;
-    ASSERT_EQ(Run("play " + midi + " --headless --auto --tick-per-tile 480 --seconds 30 --json", out), 0)
-        << platform::File::ReadAll(dir + "/err.txt").value();
-    const auto j = nlohmann::json::parse(out);
+    const TilesRun r = Play("--headless --auto --tick-per-tile 480 --seconds 30 --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
     for (const char* key : {"score", "bestPerfectStreak", "star", "diamondCollected"})
         ASSERT_TRUE(j.contains(key)) << key;
     // A point a tile at least; bonus tiles count as taps but score nothing.
@@ -59,12 +52,10 @@ TEST_F(CmdPlayHud, ScreenshotOfEachThemeMidSong) {
     for (const char* theme : {"normal", "rain"}) {
         SCOPED_TRACE(theme);
         const std::string png = dir + "/" + theme + ".png";
-        std::string out;
-        ASSERT_EQ(Run("play " + midi + " --headless --auto --tick-per-tile 480 --seconds 6 --theme " + theme +
-                          " --screenshot " + png + " --screenshot-at 4 --width 270 --height 480",
-                      out),
-                  0)
-            << platform::File::ReadAll(dir + "/err.txt").value();
+        const TilesRun r =
+            Play("--headless --auto --tick-per-tile 480 --seconds 6 --theme " + std::string(theme) +
+                 " --screenshot " + png + " --screenshot-at 4 --width 270 --height 480");
+        ASSERT_EQ(r.code, 0) << r.err;
         auto bytes = platform::File::ReadAll(png);
         ASSERT_TRUE(bytes.ok());
         auto frame = platform::ImageCodec::Current()->Decode(*bytes);
@@ -75,6 +66,7 @@ TEST_F(CmdPlayHud, ScreenshotOfEachThemeMidSong) {
         const uint8_t* p = frame->At(5, 240);
         EXPECT_LT(p[0] + p[1] + p[2], 3 * 160);
     }
-    std::string out;
-    EXPECT_NE(Run("play " + midi + " --screenshot " + dir + "/x.png", out), 0) << "needs --headless";
+    const TilesRun r = Play("--screenshot " + dir + "/x.png");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
