@@ -11,9 +11,14 @@
 #include "gameplay/GUIStartInGame.h"
 #include "gameplay/PerfectGroup.h"
 #include "gameplay/PlayHarness.h"
+#include "gameplay/StarCrowState.h"
+#include "gameplay/StarCrownLayout.h"
+#include "gameplay/StepBox.h"
 #include "gameplay/TileBonus.h"
 #include "gameplay/TileShort.h"
 #include "platform/render/CanvasGroup.h"
+#include "platform/render/Image.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
 #include "session/SessionGameData.h"
@@ -259,4 +264,68 @@ TEST(BonusOnTheTrack, TappingItCountsADiamondAndTheCounterShowsIt) {
     // The score ignores the bonus tile; the star progress counts it.
     EXPECT_EQ(h.screen.hud.score->totalTile, h.tapped - 2);
     EXPECT_EQ(h.screen.hud.stars->currentTileTapped, h.tapped);
+}
+
+// ---- The star/crown strip of song rows and the result screen, and the steps of the progress bar
+
+TEST(StarStrip, ShowsStarsUpToThreeThenCrowns) {
+    platform::Engine engine;
+    auto lit = std::make_shared<platform::Sprite>(), dim = std::make_shared<platform::Sprite>();
+    platform::Node* root = platform::Node::Create("Strip");
+    auto* layout = root->AddComponent<StarCrownLayout>();
+    auto bar = [&](const char* name) {
+        auto* state = platform::Node::Create(name, root)->AddComponent<StarCrowState>();
+        state->sActive = lit;
+        state->sInactive = dim;
+        for (int i = 0; i < 3; ++i)
+            state->rdr.push_back(platform::Node::Create("i", state->node())->AddComponent<platform::Image>());
+        return state;
+    };
+    layout->starBar = bar("Stars");
+    layout->crownBar = bar("Crowns");
+    auto litCount = [&](StarCrowState* s) {
+        int n = 0;
+        for (platform::Image* img : s->rdr) n += img->sprite == lit ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        int star;
+        bool crowns;
+        int lit;
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 1}, {3, false, 3}, {4, true, 1}, {6, true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.star);
+        layout->ShowStar(c.star);
+        EXPECT_TRUE(root->activeSelf());
+        EXPECT_EQ(layout->crownBar->node()->activeSelf(), c.crowns);
+        EXPECT_EQ(layout->starBar->node()->activeSelf(), !c.crowns);
+        EXPECT_EQ(litCount(c.crowns ? layout->crownBar : layout->starBar), c.lit);
+    }
+    layout->HideStarBar();
+    EXPECT_FALSE(root->activeSelf());
+}
+
+TEST(StarStrip, AStepLightsItsOwnKindAndPunches) {
+    platform::Engine engine;
+    auto starOn = std::make_shared<platform::Sprite>(), starOff = std::make_shared<platform::Sprite>();
+    auto crownOn = std::make_shared<platform::Sprite>(), crownOff = std::make_shared<platform::Sprite>();
+    platform::Node* n = platform::Node::Create("Step");
+    auto* box = n->AddComponent<StepBox>();
+    box->type = StepBox::TYPE::CROWN;
+    box->starActive = starOn;
+    box->starDeactive = starOff;
+    box->crownActive = crownOn;
+    box->crownDeactive = crownOff;
+    box->icon = n->AddComponent<platform::Image>();
+    engine.Frame();  // Start resets it
+    EXPECT_EQ(box->icon->sprite, crownOff);
+    box->Active();
+    EXPECT_EQ(box->icon->sprite, crownOn);
+    engine.RunFrames(5);
+    EXPECT_NE(n->localScale, platform::Vec3::one()) << "punching";
+    engine.RunSeconds(0.6f);  // twice 0.25 s, there and back
+    EXPECT_EQ(n->localScale, platform::Vec3::one());
+    box->ResetStep();
+    EXPECT_EQ(box->icon->sprite, crownOff);
 }
