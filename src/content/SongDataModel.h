@@ -11,15 +11,15 @@
 class SongDataModel {
 public:
     int32_t id = 0;
-    platform::Text songName;
-    platform::Text author;
-    platform::Text typeData;
+    platform::NullableText songName;
+    platform::NullableText author;
+    platform::NullableText typeData;
     int32_t typeValue = 0;
     platform::List<std::string> location = std::vector<std::string>{};
-    platform::Text urlMidiFile;
-    platform::Text urlSongFile;
+    platform::NullableText urlMidiFile;
+    platform::NullableText urlSongFile;
     int32_t tickPerTile = 48;
-    platform::Text theme;
+    platform::NullableText theme;
 
     static constexpr std::string_view kTypeName = "SongDataModel";
 

@@ -244,7 +244,7 @@ private:
 
     template <class M>
     static constexpr bool IsText() {
-        return std::is_same_v<M, std::string> || std::is_same_v<M, platform::Text>;
+        return std::is_same_v<M, std::string> || std::is_same_v<M, platform::NullableText>;
     }
 
     template <class E>

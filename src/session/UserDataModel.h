@@ -15,11 +15,11 @@
 struct UserDataModel {
     static constexpr std::string_view kTypeName = "UserDataModel";
 
-    platform::Text facebook_id;
-    platform::Text facebook_name;
+    platform::NullableText facebook_id;
+    platform::NullableText facebook_name;
     platform::Nullable<UserProfile> profile = UserProfile{};
-    platform::Text device_sync_name;
-    platform::Text email;
+    platform::NullableText device_sync_name;
+    platform::NullableText email;
     int32_t diamond = 10;
     int32_t total_tile = 0;
     int64_t exp = 0;

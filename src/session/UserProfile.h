@@ -8,13 +8,13 @@
 struct UserProfile {
     static constexpr std::string_view kTypeName = "UserProfile";
 
-    platform::Text facebook_id;
-    platform::Text facebook_name;
-    platform::Text email;
-    platform::Text device_model;
-    platform::Text push_id;
-    platform::Text device_id;
-    platform::Text device_os;
+    platform::NullableText facebook_id;
+    platform::NullableText facebook_name;
+    platform::NullableText email;
+    platform::NullableText device_model;
+    platform::NullableText push_id;
+    platform::NullableText device_id;
+    platform::NullableText device_os;
 
     TILES_FIELDS(UserProfile, facebook_id, facebook_name, email, device_model, push_id, device_id, device_os)
     bool operator==(const UserProfile&) const = default;

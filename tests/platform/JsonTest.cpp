@@ -89,7 +89,7 @@ TEST(FloatText, ShortestTextRoundTrips) {
 
 TEST(Json, AbsentTextsAndListsWriteTheirEmptyFormAndNullReadsAsAbsent) {
     struct Rec {
-        Text name;
+        NullableText name;
         List<int32_t> ids;
         TILES_FIELDS(Rec, name, ids)
     };

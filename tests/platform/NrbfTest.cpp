@@ -14,7 +14,7 @@ namespace {
 struct Item {
     static constexpr std::string_view kTypeName = "Item";
     int32_t id = 0;
-    Text name;
+    NullableText name;
     TILES_FIELDS(Item, id, name)
     bool operator==(const Item&) const = default;
 };
@@ -31,8 +31,8 @@ struct Bag {
     float f = 0;
     int16_t small = 0;
     uint8_t byte = 0;
-    Text note;
-    Text other;
+    NullableText note;
+    NullableText other;
     TILES_FIELDS(Bag, main, items, numbers, tags, big, flag, ratio, f, small, byte, note, other)
     bool operator==(const Bag&) const = default;
 };
@@ -40,7 +40,7 @@ struct Bag {
 Bag FullBag() {
     Bag b;
     b.main = Item{7, "Ánh sáng"};
-    b.items = std::vector<Nullable<Item>>{Item{1, ""}, {}, {}, Item{2, Text{}}, Item{3, "Ánh sáng"}};
+    b.items = std::vector<Nullable<Item>>{Item{1, ""}, {}, {}, Item{2, NullableText{}}, Item{3, "Ánh sáng"}};
     b.numbers =
         std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
     b.tags = std::vector<std::string>{"a", "", "a"};
@@ -114,7 +114,7 @@ TEST(Nrbf, EqualStringsAreWrittenOnceWhenSharing) {
 // A list of records laid out as .NET's BinaryFormatter lays out a List<Item>: the list as a system
 // class, its _items as a BinaryArray of the class, null runs, the class described once.
 TEST(Nrbf, ListOfRecordsHasTheFrameworkLayout) {
-    const std::vector<Nullable<Item>> list{Item{1, "one"}, {}, {}, Item{2, Text{}}};
+    const std::vector<Nullable<Item>> list{Item{1, "one"}, {}, {}, Item{2, NullableText{}}};
     const std::string expected = ByteScript(R"(
         00 i32:1 i32:-1 i32:1 i32:0
         0C i32:2 "Lib, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null"

@@ -2,7 +2,7 @@
 // Records with a field table in the binary object format (MS-NRBF), both ways.
 //
 // A record type names its class with `static constexpr std::string_view kTypeName = "...";`.
-// Members map to .NET types: integers, bool, float and double to primitives; std::string and Text
+// Members map to .NET types: integers, bool, float and double to primitives; std::string and NullableText
 // to System.String; nested records to classes of our library; std::vector / List to
 // System.Collections.Generic.List`1 (its _items array may be longer than _size). A Nullable member
 // or element may be null; a plain one reads null as its empty value.

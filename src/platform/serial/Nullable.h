@@ -48,7 +48,7 @@ private:
     std::optional<T> v_;
 };
 
-using Text = Nullable<std::string>;
+using NullableText = Nullable<std::string>;
 template <class T>
 using List = Nullable<std::vector<T>>;
 
