@@ -15,6 +15,7 @@
 
 #include "app/AppOptions.h"
 #include "app/BuiltinSong.h"
+#include "app/FramePacer.h"
 #include "content/RemoteConfigService.h"
 #include "gameplay/AudioPlayer.h"
 #include "gameplay/GamePlayCtrl.h"
@@ -37,6 +38,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
+#include "platform/serial/FloatText.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -86,14 +88,14 @@ struct RunCounts {
     }
 };
 
-nlohmann::json Report(const GamePlayCtrl& ctrl, const RunCounts& counts, const PlayHud& hud) {
-    nlohmann::json j;
+nlohmann::ordered_json Report(const GamePlayCtrl& ctrl, const RunCounts& counts, const PlayHud& hud) {
+    nlohmann::ordered_json j;  // keys in the documented order
     j["rowsSpawned"] = ctrl.RowsSpawned();
     j["tilesTapped"] = counts.tilesTapped;
     j["longTilesFinished"] = counts.longTilesFinished;
     j["loopsCompleted"] = ctrl.currentLoop;
     // The float's own digits (1.4, not 1.4000000953674316).
-    j["speedFactor"] = std::round(static_cast<double>(ctrl.speedAddToLoop) * 1e6) / 1e6;
+    j["speedFactor"] = platform::FloatAsShortDouble(ctrl.speedAddToLoop);
     j["misses"] = counts.misses;
     j["state"] = std::string(ToString(ctrl.gameState));
     j["score"] = hud.Score();
@@ -131,7 +133,7 @@ platform::Vec2 StartTilePoint(const PlayScreen& screen) {
     return {s.x, s.y};
 }
 
-void Print(const PlayArgs& a, const nlohmann::json& report) {
+void Print(const PlayArgs& a, const nlohmann::ordered_json& report) {
     if (a.json) {
         std::printf("%s\n", report.dump().c_str());
         return;
@@ -198,9 +200,9 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     counts.Listen();
     PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
     TileStart* start = screen.pool->GetTileStart();
-    using Clock = std::chrono::steady_clock;
+    using Clock = FramePacer::Clock;
     const auto begin = Clock::now();
-    auto next = begin;
+    FramePacer pacer;
     while (!engine.quitRequested()) {
         engine.Frame();
         // Auto play needs no hands at all: the start tile goes by itself after a second.
@@ -210,14 +212,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
             start->OnTileUp();
         }
         if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / std::max(1, engine.targetFrameRate)));
-        next += period;
-        const auto now = Clock::now();
-        if (next < now - period)
-            next = now;
-        else
-            std::this_thread::sleep_until(next);
+        pacer.Wait(engine.targetFrameRate);
     }
     Print(a, Report(*screen.ctrl, counts, screen.hud));
     platform::AttachWindow(engine, nullptr);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/FramePacer.h"
 #include "app/TestScene.h"
 #include "platform/core/Engine.h"
 #include "platform/render/AttachWindow.h"
@@ -52,22 +53,13 @@ int RunWindow(const RunOptions& o) {
     platform::Engine engine(std::make_unique<platform::RealClock>());
     platform::AttachWindow(engine, window->get());
     BuildTestScene();
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
+    FramePacer pacer;
     for (int frame = 0; !engine.quitRequested(); ++frame) {
         const bool last = o.frames > 0 && frame == o.frames - 1;
         if (last && !o.screenshot.empty()) (*window)->device().captureNextFrame = true;
         engine.Frame();
         if (last) break;
-        // Sleep off the rest of the frame; after a long stall start counting afresh.
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / std::max(1, engine.targetFrameRate)));
-        next += period;
-        const auto now = Clock::now();
-        if (next < now - period)
-            next = now;
-        else
-            std::this_thread::sleep_until(next);
+        pacer.Wait(engine.targetFrameRate);
     }
     int rc = 0;
     if (!o.screenshot.empty()) {
