@@ -14,9 +14,9 @@ struct N {
     int ticks = 48;
 };
 
-std::vector<NotePtr> Notes(const std::vector<N>& spec) {
+std::vector<NotePtr> Notes(const std::vector<N>& wanted) {
     std::vector<NotePtr> out;
-    for (const N& s : spec) {
+    for (const N& s : wanted) {
         auto n = std::make_shared<NoteData>();
         n->timeAppear = s.time;
         n->totalTick = s.ticks;

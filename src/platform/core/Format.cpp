@@ -92,9 +92,9 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
             out.append(format.substr(i));
             break;
         }
-        const std::string_view spec = format.substr(i + 1, close - i - 1);
-        const size_t colon = spec.find(':');
-        const std::string_view indexText = spec.substr(0, colon);
+        const std::string_view placeholder = format.substr(i + 1, close - i - 1);
+        const size_t colon = placeholder.find(':');
+        const std::string_view indexText = placeholder.substr(0, colon);
         size_t index = 0;
         bool valid = !indexText.empty();
         for (char d : indexText) {
@@ -108,7 +108,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         } else {
             bool numeric = false;
             const double v = AsNumber(args[index], numeric);
-            out += numeric ? FormatNumber(v, spec.substr(colon + 1)) : Plain(args[index]);
+            out += numeric ? FormatNumber(v, placeholder.substr(colon + 1)) : Plain(args[index]);
         }
         i = close;
     }
