@@ -11,10 +11,11 @@ export NODE_PATH=/usr/share/nodejs
 dirs=()
 for d in src/platform src/gameplay src/session src/content src/online src/ui; do [ -d "$d" ] && dirs+=("$d"); done
 mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*/desktop/*' | sort)
+# -Wno-deprecated-experimental-coroutine: the shim uses <experimental/coroutine> on purpose.
 # -mtail-call: coroutine tasks hand over to each other by symmetric transfer, which needs wasm tail calls.
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   obj="$0/obj/$(echo "{}" | tr / _).o"; mkdir -p "$0/obj"
-  em++ -std=c++20 -fexceptions -mtail-call -Wall -Wextra -Isrc -I"$0/include" \
+  em++ -std=c++20 -fexceptions -mtail-call -Wall -Wextra -Wno-deprecated-experimental-coroutine -Isrc -I"$0/include" \
     -DTILES_VERSION=\"web\" -DTILES_SOURCE_DIR=\"\" -c "{}" -o "$obj" || { echo "emcc failed: {}" >&2; exit 255; }
 ' "$out"
 echo "emcc: ${#sources[@]} portable sources compiled"
