@@ -6,6 +6,7 @@
 #include "gameplay/GamePlayThemes.h"
 #include "gameplay/TileLabel.h"
 #include "gameplay/TileLong.h"
+#include "gameplay/TileParts.h"
 #include "gameplay/TileShort.h"
 #include "gameplay/TileStart.h"
 #include "gameplay/TileWrong.h"
@@ -39,41 +40,14 @@ std::shared_ptr<platform::Sprite> Art(std::string_view path) {
 }
 
 SpriteRenderer* Body(Node* n, std::string_view art, Color plain, int order) {
-    auto* r = n->AddComponent<SpriteRenderer>();
-    r->pivot = {0.5f, 0.0f};
-    r->size = {2.7f, 4.8f};
-    r->sortingOrder = order;
-    r->sprite = Art(art);
-    if (r->sprite) {
-        r->shape = SpriteRenderer::Shape::Sprite;
-    } else {
-        r->shape = SpriteRenderer::Shape::RoundedRectangle;
-        r->cornerRadius = 0.25f;
-        r->SetColor(plain);
-    }
-    return r;
-}
-
-template <class T>
-T* Tile(Node* n, SpriteRenderer* body, Node* (*build)(Node*)) {
-    auto* tile = n->AddComponent<T>();
-    tile->sprite = body;
-    tile->builder = build;
-    return tile;
-}
-
-TileLabel* Label(Node* parent, std::string_view name, float height) {
-    Node* n = Node::Create(std::string(name), parent);
-    auto* label = n->AddComponent<TileLabel>();
-    label->height = height;
-    return label;
+    return TileParts::Body(n, Art(art), plain, order);
 }
 
 }  // namespace
 
 Node* BuildShortTile(Node* parent) {
     Node* n = Node::Create("TileShort", parent);
-    Tile<TileShort>(n, Body(n, "art/tile_short", kInk, kTileOrder), &BuildShortTile);
+    TileParts::MakeTile<TileShort>(n, Body(n, "art/tile_short", kInk, kTileOrder), &BuildShortTile);
     return n;
 }
 
@@ -81,7 +55,7 @@ Node* BuildLongTile(Node* parent) {
     Node* n = Node::Create("TileLong", parent);
     // Plain shape: the long art is a nine-slice image that a stretched sprite would distort.
     SpriteRenderer* body = Body(n, "", kInk, kTileOrder);
-    auto* tile = Tile<TileLong>(n, body, &BuildLongTile);
+    auto* tile = TileParts::MakeTile<TileLong>(n, body, &BuildLongTile);
 
     Node* tailNode = Node::Create("Tail", n);
     tailNode->localPosition = {0, tile->touchVision, 0};
@@ -102,14 +76,14 @@ Node* BuildLongTile(Node* parent) {
     tile->fill->sortingOrder = kTileOrder + 2;
     tile->fill->raycastTarget = false;
 
-    tile->scoreTM = Label(n, "Score", 1.2f);
+    tile->scoreTM = TileParts::Label(n, "Score", 1.2f);
     return n;
 }
 
 Node* BuildStartTile(Node* parent) {
     Node* n = Node::Create("TileStart", parent);
-    Tile<TileStart>(n, Body(n, "art/tile_start", kStart, kTileOrder), &BuildStartTile);
-    TileLabel* mark = Label(n, "Mark", 0.9f);
+    TileParts::MakeTile<TileStart>(n, Body(n, "art/tile_start", kStart, kTileOrder), &BuildStartTile);
+    TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
     mark->SetText("START");
     return n;
@@ -120,7 +94,7 @@ Node* BuildWrongTile(Node* parent) {
     SpriteRenderer* body = Body(n, "art/tile_wrong", kWrong, kTileOrder - 1);
     // A mark, not a target: a touch on it must not count as a tap on the row it was charged to.
     body->raycastTarget = false;
-    Tile<TileWrong>(n, body, &BuildWrongTile);
+    TileParts::MakeTile<TileWrong>(n, body, &BuildWrongTile);
     return n;
 }
 

@@ -10,6 +10,7 @@
 #include "gameplay/RainTheme.h"
 #include "gameplay/TileLabel.h"
 #include "gameplay/TileLong.h"
+#include "gameplay/TileParts.h"
 #include "gameplay/TileShort.h"
 #include "gameplay/TileSkin.h"
 #include "gameplay/TileStart.h"
@@ -119,22 +120,6 @@ void ThemeArt::Load() {
     }
 }
 
-SpriteRenderer* Body(Node* n, std::shared_ptr<Sprite> sprite, Color plain, int order) {
-    auto* r = n->AddComponent<SpriteRenderer>();
-    r->pivot = {0.5f, 0.0f};
-    r->size = {2.7f, kTileLength};
-    r->sortingOrder = order;
-    r->sprite = std::move(sprite);
-    if (r->sprite) {
-        r->shape = SpriteRenderer::Shape::Sprite;
-    } else {
-        r->shape = SpriteRenderer::Shape::RoundedRectangle;
-        r->cornerRadius = 0.25f;
-        r->SetColor(plain);
-    }
-    return r;
-}
-
 SpriteRenderer* Decoration(Node* parent, std::string name, Color color, int order) {
     Node* n = Node::Create(std::move(name), parent);
     auto* r = n->AddComponent<SpriteRenderer>();
@@ -147,26 +132,11 @@ SpriteRenderer* Decoration(Node* parent, std::string name, Color color, int orde
     return r;
 }
 
-TileLabel* Label(Node* parent, std::string name, float height) {
-    Node* n = Node::Create(std::move(name), parent);
-    auto* label = n->AddComponent<TileLabel>();
-    label->height = height;
-    return label;
-}
-
-template <class T>
-T* MakeTile(Node* n, SpriteRenderer* body, platform::Templates::Builder builder) {
-    auto* tile = n->AddComponent<T>();
-    tile->sprite = body;
-    tile->builder = std::move(builder);
-    return tile;
-}
-
 Node* BuildShort(Node* parent, const ArtPtr& art) {
     art->Load();
     Node* n = Node::Create("TileShort", parent);
-    SpriteRenderer* body = Body(n, art->shortTile, art->d.ink, kTileOrder);
-    auto* tile = MakeTile<TileShort>(n, body, [art](Node* p) { return BuildShort(p, art); });
+    SpriteRenderer* body = TileParts::Body(n, art->shortTile, art->d.ink, kTileOrder);
+    auto* tile = TileParts::MakeTile<TileShort>(n, body, [art](Node* p) { return BuildShort(p, art); });
     if (art->tappedTile) {
         auto* skin = n->AddComponent<TileSkin>();
         skin->tile = tile;
@@ -179,8 +149,8 @@ Node* BuildShort(Node* parent, const ArtPtr& art) {
 Node* BuildLong(Node* parent, const ArtPtr& art) {
     art->Load();
     Node* n = Node::Create("TileLong", parent);
-    SpriteRenderer* body = Body(n, art->longMiddle, art->d.ink, kTileOrder);
-    auto* tile = MakeTile<TileLong>(n, body, [art](Node* p) { return BuildLong(p, art); });
+    SpriteRenderer* body = TileParts::Body(n, art->longMiddle, art->d.ink, kTileOrder);
+    auto* tile = TileParts::MakeTile<TileLong>(n, body, [art](Node* p) { return BuildLong(p, art); });
     if (art->longMiddle) {
         auto* skin = n->AddComponent<TileSkin>();
         skin->tile = tile;
@@ -197,16 +167,16 @@ Node* BuildLong(Node* parent, const ArtPtr& art) {
     tile->tail->node()->localPosition = {0, tile->touchVision, 0};
     tile->fill = Decoration(n, "Fill", art->d.accent.WithAlpha(0.85f), kTileOrder + 2);
     tile->fill->cornerRadius = 0.25f;
-    tile->scoreTM = Label(n, "Score", 1.2f);
+    tile->scoreTM = TileParts::Label(n, "Score", 1.2f);
     return n;
 }
 
 Node* BuildStart(Node* parent, const ArtPtr& art) {
     art->Load();
     Node* n = Node::Create("TileStart", parent);
-    MakeTile<TileStart>(n, Body(n, art->startTile, art->d.accent, kTileOrder),
-                        [art](Node* p) { return BuildStart(p, art); });
-    TileLabel* mark = Label(n, "Mark", 0.9f);
+    TileParts::MakeTile<TileStart>(n, TileParts::Body(n, art->startTile, art->d.accent, kTileOrder),
+                                   [art](Node* p) { return BuildStart(p, art); });
+    TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
     mark->SetText("START");
     return n;
@@ -215,10 +185,10 @@ Node* BuildStart(Node* parent, const ArtPtr& art) {
 Node* BuildWrong(Node* parent, const ArtPtr& art) {
     art->Load();
     Node* n = Node::Create("TileWrong", parent);
-    SpriteRenderer* body = Body(n, art->wrongTile, art->d.wrong, kTileOrder - 1);
+    SpriteRenderer* body = TileParts::Body(n, art->wrongTile, art->d.wrong, kTileOrder - 1);
     // A mark, not a target: a touch on it must not count as a tap on the row it was charged to.
     body->raycastTarget = false;
-    MakeTile<TileWrong>(n, body, [art](Node* p) { return BuildWrong(p, art); });
+    TileParts::MakeTile<TileWrong>(n, body, [art](Node* p) { return BuildWrong(p, art); });
     return n;
 }
 
