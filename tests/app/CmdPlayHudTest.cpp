@@ -12,20 +12,11 @@
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/storage/File.h"
 #include "support/RunTiles.h"
+#include "support/SongFileFixture.h"
 
 namespace {
 
-struct CmdPlayHud : testing::Test {
-    std::string dir = testing::TempDir() + "tiles-playhud-" + std::to_string(::getpid());
-    std::string midi = dir + "/song.mid";
-    void SetUp() override {
-        std::filesystem::create_directories(dir);
-        const auto bytes = tinymidi::EvenNotes(12);
-        std::ofstream(midi, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
+struct CmdPlayHud : SongFileFixture {
     TilesRun Play(const std::string& args) {
         return RunTiles("--data-dir " + dir + " play " + midi + " " + args);
     }

@@ -10,40 +10,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "gameplay/TinyMidi.h"
+#include "support/RunTiles.h"
+#include "support/SongFileFixture.h"
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string out, err;
-};
+using RunResult = TilesRun;
 
 RunResult Tiles(const std::string& args, const std::string& dir) {
-    const std::string errFile = dir + "/stderr.txt";
-    const std::string cmd = std::string(TILES_BINARY) + " --data-dir " + dir + " " + args + " 2>" + errFile;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = pclose(p);
-    std::ifstream in(errFile);
-    std::string err((std::istreambuf_iterator<char>(in)), {});
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+    return RunTiles("--data-dir " + dir + " " + args);
 }
 
-struct CmdPlay : testing::Test {
-    std::string dir = testing::TempDir() + "tiles-cmdplay-" + std::to_string(::getpid());
-    std::string midi = dir + "/song.mid";
-    void SetUp() override {
-        std::filesystem::create_directories(dir);
-        const auto bytes = tinymidi::EvenNotes(12);
-        std::ofstream(midi, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-};
+using CmdPlay = SongFileFixture;
 
 }  // namespace
 
