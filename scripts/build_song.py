@@ -78,6 +78,17 @@ def abc_to_midi(abc2midi, text, out_path, workdir):
         raise SystemExit(f"abc2midi warnings for {out_path}: fix the transcription")
 
 
+def read_vlq(data, i):
+    """A MIDI variable-length number at data[i]: (value, index after it)."""
+    value = 0
+    while True:
+        b = data[i]
+        i += 1
+        value = (value << 7) | (b & 0x7F)
+        if b < 0x80:
+            return value, i
+
+
 def midi_length_seconds(path):
     """Seconds to the last event of the file (first tempo only, as the game times it)."""
     data = open(path, "rb").read()
@@ -92,38 +103,20 @@ def midi_length_seconds(path):
         pos += 8 + size
         i, tick, status = 0, 0, 0
         while i < len(chunk):
-            delta = 0
-            while True:
-                b = chunk[i]
-                i += 1
-                delta = (delta << 7) | (b & 0x7F)
-                if b < 0x80:
-                    break
+            delta, i = read_vlq(chunk, i)
             tick += delta
             b = chunk[i]
             if b == 0xFF:
                 kind = chunk[i + 1]
                 i += 2
-                n = 0
-                while True:
-                    c = chunk[i]
-                    i += 1
-                    n = (n << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                n, i = read_vlq(chunk, i)
                 if kind == 0x51 and not tempo_seen:
                     mpqn = int.from_bytes(chunk[i:i + 3], "big")
                     tempo_seen = True
                 i += n
             elif b in (0xF0, 0xF7):
                 i += 1
-                n = 0
-                while True:
-                    c = chunk[i]
-                    i += 1
-                    n = (n << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                n, i = read_vlq(chunk, i)
                 i += n
             else:
                 if b & 0x80:

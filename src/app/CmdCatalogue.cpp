@@ -24,7 +24,6 @@ namespace {
 
 struct CatalogueOptions {
     std::string songUrl;
-    bool offline = false;
     bool json = false;
 };
 
@@ -94,7 +93,6 @@ void RunCatalogue(const CatalogueOptions& options) {
                      options.songUrl.c_str());
         throw CLI::RuntimeError(2);
     }
-    platform::Http::SetForcedOffline(options.offline);
 
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());
     platform::RemoteConfigBackend::SetCurrent(&remote);
@@ -143,7 +141,6 @@ void AddCatalogueCommand(CLI::App& app) {
         "else the stored or built-in copy) and print the songs and their tabs. A successful download "
         "replaces the stored copy in the data directory, as in the game.");
     cmd->add_option("--song-url", options->songUrl, "Catalogue URL to load instead of the configured one");
-    cmd->add_flag("--offline", options->offline, "Act as a device without network");
     cmd->add_flag("--json", options->json,
                   "Print one JSON object: {\"source\",\"songs\",\"locations\":{name:[ids]}}");
     cmd->callback([options] { RunCatalogue(*options); });
