@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gameplay/GamePlayCtrl.h"
+#include "gameplay/NoteStore.h"
 #include "gameplay/PlayScreen.h"
 #include "gameplay/TilePool.h"
 #include "gameplay/TileStart.h"
@@ -19,6 +20,7 @@ namespace {
 struct FullTrack {
     platform::Engine engine;
     PlayScreen screen;
+    NoteStore notes;
 
     FullTrack() {
         platform::Screen::width = 540;
@@ -32,7 +34,7 @@ struct FullTrack {
         c->isAutoMode = true;
         for (int i = 0; i < 20000; ++i) {
             NoteGroup row(false);
-            auto note = std::make_shared<NoteData>();
+            NoteData* note = notes.Add();
             note->timeAppear = 0.25f * static_cast<float>(i);
             note->totalTick = i % 2 ? 960 : 480;
             row.mainNote = note;

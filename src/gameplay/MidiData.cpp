@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-std::vector<NotePtr> MidiData::CombieTrack() const {
+std::vector<NoteRef> MidiData::CombieTrack() const {
     size_t total = 0;
     for (const auto& t : tracks)
         if (t.notes.size() >= kMinChartTrackNotes) total += t.notes.size();
-    std::vector<NotePtr> all;
+    std::vector<NoteRef> all;
     all.reserve(total);
     for (const auto& t : tracks)
         if (t.notes.size() >= kMinChartTrackNotes) all.insert(all.end(), t.notes.begin(), t.notes.end());

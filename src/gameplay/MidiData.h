@@ -19,8 +19,9 @@ struct MidiData {
     // Tracks with fewer than this many notes are accompaniment fragments, not part of the chart.
     static constexpr size_t kMinChartTrackNotes = 10;
 
-    // All notes of the tracks with at least 10 notes, track after track, unsorted.
-    std::vector<NotePtr> CombieTrack() const;
+    // All notes of the tracks with at least 10 notes, track after track, unsorted; valid while the
+    // tracks (or a chart built from them) live.
+    std::vector<NoteRef> CombieTrack() const;
 
     // The track with the most notes (the first of equals); null when there are no tracks.
     const TrackData* GetMainTrack() const;

@@ -3,9 +3,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "gameplay/NoteArena.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -14,11 +15,6 @@ constexpr uint32_t kDefaultMicrosPerQuarter = 500000;
 constexpr int kDefaultDenominator = 2;
 constexpr float kDefaultBpm = 120.0f;
 
-struct OpenNote {
-    uint64_t tick;
-    uint8_t velocity;
-};
-
 // Float to int32 the way a cast would, but saturating where the cast would be undefined.
 int32_t TruncateToInt32(float v) {
     if (!(v < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
@@ -26,58 +22,84 @@ int32_t TruncateToInt32(float v) {
     return static_cast<int32_t>(v);
 }
 
-// Pairs a track's Note On and Note Off events as they come: one stack of open notes per pitch.
+// Pairs each track's Note On and Note Off events as they come: one stack of open notes per pitch,
+// emptied at every new track so a note never pairs across tracks. Start and length stay in ticks
+// until the song's tick length is known (its first tempo may come in a later track); ToSeconds() then
+// converts them with the same float arithmetic as converting at once.
 class NotePairer {
 public:
-    NotePairer(float tickDuration, size_t expectedNotes) : tickDuration_(tickDuration) {
-        notes_.reserve(expectedNotes);
+    explicit NotePairer(std::vector<TrackData>& tracks)
+        : tracks_(tracks), store_(std::make_shared<NoteStore>()) {}
+
+    void BeginTrack(size_t, size_t chunkBytes = 0) {
+        for (auto& stack : open_) stack.clear();
+        TrackData& track = tracks_.emplace_back();
+        track.store = store_;
+        track.notes.reserve(chunkBytes / 8);  // a note takes 8 bytes or so
+        notes_ = &track.notes;
+        unmatched_.push_back(0);
     }
 
     void operator()(const platform::MidiEvent& e) {
         if (e.kind == platform::MidiEventKind::NoteOn) {
-            open_[e.data1 & 0x7F].push_back({e.tick, e.data2});
+            open_[e.data1].push_back({e.tick, e.data2});
         } else if (e.kind == platform::MidiEventKind::NoteOff) {
-            auto& stack = open_[e.data1 & 0x7F];
+            auto& stack = open_[e.data1];
             if (stack.empty()) {
-                ++unmatched_;
+                ++unmatched_.back();
                 return;
             }
             const OpenNote on = stack.back();
             stack.pop_back();
             const float ticks = static_cast<float>(e.tick - on.tick);
-            NotePtr note = arena_.Make();
-            note->duration = ticks > 0.0f ? ticks * tickDuration_ : 0.0f;
-            note->totalTick = TruncateToInt32(ticks);
-            note->pitch = e.data1;
-            note->volume = static_cast<float>(on.velocity) / 116.0f;
-            note->timeAppear = static_cast<float>(static_cast<double>(on.tick)) * tickDuration_;
-            notes_.push_back(std::move(note));
+            notes_->push_back(store_->Add({
+                .pitch = e.data1,
+                .timeAppear = static_cast<float>(static_cast<double>(on.tick)),  // ticks for now
+                .duration = ticks,                                              // ticks for now
+                .volume = static_cast<float>(on.velocity) / 116.0f,
+                .totalTick = TruncateToInt32(ticks),
+            }));
         }
     }
 
-    std::vector<NotePtr> TakeNotes() { return std::move(notes_); }
-    size_t unmatched() const { return unmatched_; }
+    void ToSeconds(float tickDuration) {
+        store_->ForEach([tickDuration](NoteData& n) {
+            n.timeAppear *= tickDuration;
+            n.duration = n.duration > 0.0f ? n.duration * tickDuration : 0.0f;
+        });
+    }
+
+    size_t unmatched(size_t track) const { return unmatched_[track]; }
 
 private:
-    float tickDuration_;
+    struct OpenNote {
+        uint64_t tick;
+        uint8_t velocity;
+    };
+    std::vector<TrackData>& tracks_;
+    std::shared_ptr<NoteStore> store_;
     std::array<std::vector<OpenNote>, 128> open_;
-    std::vector<NotePtr> notes_;
-    NoteArena arena_;
-    size_t unmatched_ = 0;
+    std::vector<NoteRef>* notes_ = nullptr;
+    std::vector<size_t> unmatched_;
 };
 
 }  // namespace
 
-std::vector<NotePtr> MidiToNotes::Evt2NoteTime(std::span<const platform::MidiEvent> events,
-                                               float tickDuration, size_t* unmatchedNoteOffs) {
-    NotePairer pair(tickDuration, events.size() / 2);
+TrackData MidiToNotes::Evt2NoteTime(std::span<const platform::MidiEvent> events, float tickDuration,
+                                    size_t* unmatchedNoteOffs) {
+    std::vector<TrackData> tracks;
+    NotePairer pair(tracks);
+    pair.BeginTrack(0);
     for (const platform::MidiEvent& e : events) pair(e);
-    if (unmatchedNoteOffs) *unmatchedNoteOffs = pair.unmatched();
-    return pair.TakeNotes();
+    pair.ToSeconds(tickDuration);
+    if (unmatchedNoteOffs) *unmatchedNoteOffs = pair.unmatched(0);
+    return std::move(tracks[0]);
 }
 
 platform::Expected<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> bytes) {
-    auto parsed = platform::MidiFile::Open(bytes);
+    MidiData data;
+    NotePairer pair(data.tracks);
+    auto parsed = platform::MidiFile::Open(bytes, pair);
     if (!parsed) return platform::MakeError(parsed.error());
     const platform::MidiFile& file = *parsed;
 
@@ -94,24 +116,19 @@ platform::Expected<MidiData> MidiToNotes::Midi2Notes(std::span<const uint8_t> by
         return platform::MakeError("time signature denominator 2^" + std::to_string(denominator) +
                                    " gives a tempo out of range");
 
-    MidiData data;
     data.bpm = static_cast<int32_t>(std::nearbyint(bpm));
     data.denominator = denominator;
     data.deltaTicksPerQuarterNote = file.ticksPerQuarterNote();
     data.tickDuration =
         (static_cast<float>(mpqn) / 1000000.0f) / static_cast<float>(file.ticksPerQuarterNote());
-    data.tracks.reserve(file.trackCount());
-    for (size_t i = 0; i < file.trackCount(); ++i) {
-        TrackData t;
+    pair.ToSeconds(data.tickDuration);
+    for (size_t i = 0; i < data.tracks.size(); ++i) {
+        TrackData& t = data.tracks[i];
         t.trackName = file.trackName(i);
-        NotePairer pair(data.tickDuration, file.trackSize(i) / 8);  // a note takes 8 bytes or so
-        file.ForEachEvent(i, pair);
-        t.notes = pair.TakeNotes();
-        if (pair.unmatched() > 0)
+        if (pair.unmatched(i) > 0)
             platform::Log::Warning("MIDI track " + std::to_string(i + 1) + " \"" + t.trackName +
-                                   "\": skipped " + std::to_string(pair.unmatched()) +
+                                   "\": skipped " + std::to_string(pair.unmatched(i)) +
                                    " Note Off event(s) with no open note");
-        data.AddTrack(std::move(t));
     }
     return data;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// One note of a song. Notes are shared: the chart keeps further references to the same objects.
+// One note of a song. Notes are shared, not copied: a song's notes live in a NoteStore and every list
+// that holds them (tracks, the combined list, chart rows) refers to the same objects by NoteRef.
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 struct NoteData {
     uint8_t pitch = 0;        // MIDI note number
@@ -17,10 +17,7 @@ struct NoteData {
     }
 
     // A synthetic middle-C note of the given length, not yet placed (timeAppear -1).
-    static std::shared_ptr<NoteData> GetNoteNormal(int32_t totalTick, float tickDuration) {
-        return std::make_shared<NoteData>(Normal(totalTick, tickDuration));
-    }
-    static NoteData Normal(int32_t totalTick, float tickDuration) {
+    static NoteData GetNoteNormal(int32_t totalTick, float tickDuration) {
         NoteData note;
         note.pitch = 60;
         note.volume = 1.0f;
@@ -31,4 +28,5 @@ struct NoteData {
     }
 };
 
-using NotePtr = std::shared_ptr<NoteData>;
+// A note held elsewhere (in a NoteStore); valid while its store lives.
+using NoteRef = const NoteData*;

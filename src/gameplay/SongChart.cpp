@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <string>
 
 #include "gameplay/GamePlayConfig.h"
 #include "gameplay/MidiToNotes.h"
-#include "gameplay/NoteArena.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -29,41 +30,73 @@ uint32_t SortKey(float v) {
     return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-// The order of the notes by start time. Songs hold up to a few hundred thousand notes, so this is a
-// radix sort on the start times' bits (four passes of 8 bits) rather than a comparison sort chasing
-// note pointers. Notes with equal start times keep their order.
-std::vector<uint32_t> SortOrder(const std::vector<NotePtr>& notes) {
+float FromSortKey(uint32_t key) {
+    const uint32_t bits = (key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Notes in start-time order, with the two fields grouping reads beside them: walking sorted notes
+// through their pointers would jump all over the song's notes.
+struct SortedNotes {
+    std::vector<NoteRef> notes;
+    std::vector<float> times;
+    std::vector<int32_t> ticks;
+};
+
+// Notes with equal start times keep their order. Songs hold up to a few hundred thousand notes, so
+// this is a radix sort on the start times' bits (three passes of 11 bits) rather than a comparison
+// sort chasing note pointers.
+SortedNotes SortByTimeAppear(std::vector<NoteRef> notes) {
+    SortedNotes out;
+    const size_t n = notes.size();
+    out.times.resize(n);
+    out.ticks.resize(n);
+    if (n < 256) {  // a radix pass costs more than sorting this few
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](NoteRef a, NoteRef b) { return a->timeAppear < b->timeAppear; });
+        for (size_t i = 0; i < n; ++i) {
+            out.times[i] = notes[i]->timeAppear;
+            out.ticks[i] = notes[i]->totalTick;
+        }
+        out.notes = std::move(notes);
+        return out;
+    }
     struct Item {
         uint32_t key;
         uint32_t index;
     };
-    const size_t n = notes.size();
-    std::vector<uint32_t> order(n);
-    if (n < 256) {  // a radix pass costs more than sorting this few
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return notes[a]->timeAppear < notes[b]->timeAppear; });
-        return order;
-    }
-    std::vector<Item> items(n), scratch(n);
-    for (size_t i = 0; i < n; ++i) items[i] = {SortKey(notes[i]->timeAppear), uint32_t(i)};
-    constexpr int kBits = 8;
+    constexpr int kBits = 11;
+    constexpr int kPasses = 3;
     constexpr uint32_t kMask = (1u << kBits) - 1;
-    for (int shift = 0; shift < 32; shift += kBits) {
-        std::array<uint32_t, (1u << kBits) + 1> count{};
-        for (const Item& it : items) ++count[((it.key >> shift) & kMask) + 1];
-        if (count[1 + ((items[0].key >> shift) & kMask)] == n) continue;  // all share these bits
-        for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
-        for (const Item& it : items) scratch[count[(it.key >> shift) & kMask]++] = it;
+    auto items = std::make_unique_for_overwrite<Item[]>(n);
+    auto scratch = std::make_unique_for_overwrite<Item[]>(n);
+    std::vector<std::array<uint32_t, kMask + 1>> count(kPasses);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = SortKey(notes[i]->timeAppear);
+        items[i] = {key, uint32_t(i)};
+        out.ticks[i] = notes[i]->totalTick;  // in the notes' order for now
+        for (int p = 0; p < kPasses; ++p) ++count[p][(key >> (p * kBits)) & kMask];
+    }
+    for (int p = 0; p < kPasses; ++p) {
+        const int shift = p * kBits;
+        auto& c = count[p];
+        if (c[(items[0].key >> shift) & kMask] == n) continue;  // all share these bits
+        uint32_t sum = 0;
+        for (uint32_t& b : c) sum += std::exchange(b, sum);
+        for (size_t i = 0; i < n; ++i) scratch[c[(items[i].key >> shift) & kMask]++] = items[i];
         items.swap(scratch);
     }
-    for (size_t i = 0; i < n; ++i) order[i] = items[i].index;
-    return order;
-}
-
-bool IsSortedByTimeAppear(const std::vector<NotePtr>& notes) {
-    return std::is_sorted(notes.begin(), notes.end(),
-                          [](const NotePtr& a, const NotePtr& b) { return a->timeAppear < b->timeAppear; });
+    out.notes.resize(n);
+    std::vector<int32_t> ticks(n);
+    for (size_t i = 0; i < n; ++i) {
+        out.notes[i] = notes[items[i].index];
+        out.times[i] = FromSortKey(items[i].key);
+        ticks[i] = out.ticks[items[i].index];
+    }
+    out.ticks = std::move(ticks);
+    return out;
 }
 
 }  // namespace
@@ -87,86 +120,81 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
     next.bpm = midi.bpm;
     next.tickDuration = midi.tickDuration;
     next.isMidiSound = isMidiSoundValue;
+    for (const TrackData& t : midi.tracks)
+        if (t.store && std::find(next.songNotes_.begin(), next.songNotes_.end(), t.store) == next.songNotes_.end())
+            next.songNotes_.push_back(t.store);
 
-    std::vector<NotePtr> notes = midi.CombieTrack();
-    const std::vector<uint32_t> order = SortOrder(notes);
+    SortedNotes sorted = SortByTimeAppear(midi.CombieTrack());
 
     next.tickPerTile = tickPerTileValue;
     platform::Log::Debug("division : " + std::to_string(next.deltaTicksPerQuarterNote));
     platform::Log::Debug("tickPerTile : " + std::to_string(next.tickPerTile));
 
     if (next.isMidiSound) {
-        next.GroupSorted(notes, order);
+        next.rowNotes_ = std::move(sorted.notes);
+        next.GroupSorted(sorted.times, sorted.ticks);
     } else {
-        next.list_group_notes.reserve(notes.size());
-        for (uint32_t k : order) {
-            NoteGroup row(false);
-            row.AddMainNote(std::move(notes[k]));
-            next.list_group_notes.push_back(std::move(row));
-        }
+        next.list_group_notes.resize(sorted.notes.size());
+        for (size_t k = 0; k < sorted.notes.size(); ++k) next.list_group_notes[k].mainNote = sorted.notes[k];
     }
     *this = std::move(next);
     return {};
 }
 
-void SongChart::GroupMidiNotes(std::vector<NotePtr> notes) {
-    std::vector<uint32_t> order;
-    if (IsSortedByTimeAppear(notes)) {
-        order.resize(notes.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-    } else {
-        order = SortOrder(notes);
-    }
-    GroupSorted(notes, order);
+void SongChart::GroupMidiNotes(std::vector<NoteRef> notes) {
+    SortedNotes sorted = SortByTimeAppear(std::move(notes));
+    rowNotes_ = std::move(sorted.notes);
+    GroupSorted(sorted.times, sorted.ticks);
 }
 
-void SongChart::GroupSorted(std::vector<NotePtr>& notes, const std::vector<uint32_t>& order) {
+void SongChart::GroupSorted(std::span<const float> times, std::span<const int32_t> ticks) {
     const float time2BreakNote = tickDuration * static_cast<float>(tickPerTile) * 0.8f;
-    auto at = [&](size_t k) -> NotePtr& { return notes[order[k]]; };
+    const int32_t shortLimit = tickPerTile / 2;
+    const std::span<NoteRef> notes(rowNotes_);
 
     // Sorted, the notes within reach of a row's first note are the ones that directly follow it.
     struct Span {
-        size_t begin, end;
+        uint32_t begin, end;
         float time;  // earliest start among the row's notes
+        bool hasShortNote;
     };
     std::vector<Span> spans;
-    for (size_t i = 0; i < order.size();) {
-        const float t = at(i)->timeAppear;
-        size_t j = i;
-        float earliest = t;
-        while (j < order.size() && at(j)->IsSameTimeAppear(t, time2BreakNote))
-            earliest = std::min(earliest, at(j++)->timeAppear);
-        spans.push_back({i, j, earliest});
-        i = j;
+    size_t partners = 0;
+    for (size_t i = 0; i < notes.size();) {
+        const float t = times[i];
+        Span span{uint32_t(i), uint32_t(i), t, false};
+        // What NoteData::IsSameTimeAppear tells, on the sorted copy of the start times.
+        for (; span.end < notes.size() && std::fabs(times[span.end] - t) <= time2BreakNote; ++span.end) {
+            span.time = std::min(span.time, times[span.end]);
+            span.hasShortNote = span.hasShortNote || ticks[span.end] <= shortLimit;
+        }
+        partners += span.hasShortNote;
+        spans.push_back(span);
+        i = span.end;
+    }
+    // The last row never gets a partner.
+    if (!spans.empty() && spans.back().hasShortNote) {
+        spans.back().hasShortNote = false;
+        --partners;
     }
 
     // Each row's tile reaches up to the next row; the last keeps its one tile length. A row holding a
-    // note of at most half a tile gets a silent partner beside it (a dual row); the last row never does.
-    const int32_t shortLimit = tickPerTile / 2;
-    NoteArena mainNotes;
+    // note of at most half a tile gets a silent partner beside it (a dual row).
+    mainNotes_ = NoteStore();
     list_group_notes.clear();
-    list_group_notes.reserve(spans.size() * 2);
+    list_group_notes.reserve(spans.size() + partners);
     for (size_t r = 0; r < spans.size(); ++r) {
-        const bool last = r + 1 == spans.size();
-        NoteGroup row(true);
-        row.notes->reserve(spans[r].end - spans[r].begin);
-        bool hasShortNote = false;
-        for (size_t k = spans[r].begin; k < spans[r].end; ++k) {
-            hasShortNote = hasShortNote || at(k)->totalTick <= shortLimit;
-            row.notes->push_back(std::move(at(k)));
+        NoteData* main = mainNotes_.Add(NoteData::GetNoteNormal(tickPerTile, tickDuration));
+        main->timeAppear = spans[r].time;
+        if (r + 1 < spans.size()) {
+            main->duration = spans[r + 1].time - main->timeAppear;
+            main->totalTick = RoundToInt32(main->duration / tickDuration);
         }
-        row.AddMainNote(mainNotes.Make());  // GetNoteNormal, made in bulk
-        *row.mainNote = NoteData::Normal(tickPerTile, tickDuration);
-        NoteData& main = *row.mainNote;
-        main.timeAppear = spans[r].time;
+        NoteGroup& row = list_group_notes.emplace_back();
         row.timeAppearGroup = spans[r].time;
-        if (!last) {
-            main.duration = spans[r + 1].time - main.timeAppear;
-            main.totalTick = RoundToInt32(main.duration / tickDuration);
-        }
-        NotePtr partner = !last && hasShortNote ? row.mainNote : nullptr;
-        list_group_notes.push_back(std::move(row));
-        if (partner) list_group_notes.push_back(NoteGroup::CloneSilence(partner));
+        row.mainNote = main;
+        row.notes = RowNotes::View(notes.subspan(spans[r].begin, spans[r].end - spans[r].begin));
+        if (spans[r].hasShortNote) list_group_notes.push_back(NoteGroup::CloneSilence(main));
     }
     platform::Log::Debug("notes left : 0");
 }

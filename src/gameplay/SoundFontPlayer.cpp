@@ -45,7 +45,7 @@ void SoundFontPlayer::OnNoteParsed(const std::vector<NoteGroup>& rows) {
     dic_clip = {};
     for (const NoteGroup& row : rows) {
         if (!row.notes) continue;
-        for (const NotePtr& note : *row.notes) {
+        for (NoteRef note : *row.notes) {
             if (!note || dic_clip.contains(note->pitch)) continue;
             // Kept even when nothing was found: the pitch stays silent without another look-up.
             dic_clip[note->pitch] =
@@ -62,7 +62,7 @@ void SoundFontPlayer::OnTileTapped(TileData& tile) {
     const NoteGroup* row = tile.noteData;
     if (!row || !row->notes || row->notes->empty()) return;
     const float speed = SpeedFactor();
-    for (const NotePtr& note : *row->notes)
+    for (NoteRef note : *row->notes)
         if (note) PlaySound(note->pitch, 0.0f, note->volume, NoteDelay(*note, *row, speed));
 }
 

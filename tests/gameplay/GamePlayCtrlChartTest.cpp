@@ -14,10 +14,11 @@ struct N {
     int ticks = 48;
 };
 
-std::vector<NotePtr> Notes(const std::vector<N>& wanted) {
-    std::vector<NotePtr> out;
+// The notes live in the test's store.
+std::vector<NoteRef> Notes(NoteStore& store, const std::vector<N>& wanted) {
+    std::vector<NoteRef> out;
     for (const N& s : wanted) {
-        auto n = std::make_shared<NoteData>();
+        NoteData* n = store.Add();
         n->timeAppear = s.time;
         n->totalTick = s.ticks;
         out.push_back(n);
@@ -62,8 +63,9 @@ TEST(GroupMidiNotes, RowsTakeNotesWithinReachOfTheirFirstNote) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        NoteStore store;
         SongChart chart = SampleChart();
-        chart.GroupMidiNotes(Notes(c.notes));
+        chart.GroupMidiNotes(Notes(store, c.notes));
         ASSERT_EQ(chart.list_group_notes.size(), c.rows.size());
         EXPECT_EQ(RowTimes(chart), c.rows);
         for (const auto& row : chart.list_group_notes) {
@@ -75,8 +77,9 @@ TEST(GroupMidiNotes, RowsTakeNotesWithinReachOfTheirFirstNote) {
 }
 
 TEST(GroupMidiNotes, EachRowReachesTheNextAndTheLastIsOneTile) {
+    NoteStore store;
     SongChart chart = SampleChart();
-    chart.GroupMidiNotes(Notes({{0.0f}, {0.75f}, {2.0f}}));
+    chart.GroupMidiNotes(Notes(store, {{0.0f}, {0.75f}, {2.0f}}));
     const auto& rows = chart.list_group_notes;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].mainNote->duration, 0.75f);
@@ -90,9 +93,10 @@ TEST(GroupMidiNotes, EachRowReachesTheNextAndTheLastIsOneTile) {
 }
 
 TEST(GroupMidiNotes, RowLengthRoundsHalfToEven) {
+    NoteStore store;
     SongChart chart = SampleChart(1);
     chart.tickDuration = 0.25f;  // gaps of 2.5 and 3.5 ticks
-    chart.GroupMidiNotes(Notes({{0.0f}, {0.625f}, {1.5f}, {100.0f}}));
+    chart.GroupMidiNotes(Notes(store, {{0.0f}, {0.625f}, {1.5f}, {100.0f}}));
     EXPECT_EQ(chart.list_group_notes[0].mainNote->totalTick, 2);
     EXPECT_EQ(chart.list_group_notes[1].mainNote->totalTick, 4);
 }
@@ -116,13 +120,14 @@ TEST(GroupMidiNotes, ShortNotesGetASilentPartnerExceptInTheLastRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        NoteStore store;
         SongChart chart = SampleChart(c.tickPerTile);
-        chart.GroupMidiNotes(Notes(c.notes));
+        chart.GroupMidiNotes(Notes(store, c.notes));
         const auto& rows = chart.list_group_notes;
         ASSERT_EQ(rows.size(), c.silent.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(rows[i].notes != nullptr);
+            ASSERT_TRUE(rows[i].notes.has_value());
             EXPECT_EQ(rows[i].notes->empty(), c.silent[i]);
             if (c.silent[i]) {
                 EXPECT_EQ(rows[i].mainNote, rows[i - 1].mainNote);  // one object: same height and length
@@ -148,7 +153,7 @@ TEST(SongChart, RecordingModeMakesOneRowPerNoteSortedByTime) {
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_LE(rows[i - 1].mainNote->timeAppear, rows[i].mainNote->timeAppear);
     for (const auto& r : rows) {
-        EXPECT_EQ(r.notes, nullptr);
+        EXPECT_FALSE(r.notes.has_value());
         EXPECT_EQ(r.timeAppearGroup, 0.0f);
     }
     EXPECT_EQ(chart.TileY(rows[0]), chart.TileY(rows[1]));

@@ -171,8 +171,8 @@ namespace {
 TrackData TrackOf(size_t n) {
     TrackData t;
     for (size_t i = 0; i < n; ++i) {
-        auto note = std::make_shared<NoteData>();
-        note->pitch = uint8_t(n);
+        NoteData note;
+        note.pitch = uint8_t(n);
         t.AddNote(note);
     }
     return t;
@@ -201,12 +201,12 @@ TEST(MidiData, GetMainTrackIsFirstOfTheLargest) {
 }
 
 TEST(NoteData, GetNoteNormalAndIsSameTimeAppear) {
-    auto n = NoteData::GetNoteNormal(48, 0.01f);
-    EXPECT_EQ(n->pitch, 60);
-    EXPECT_EQ(n->volume, 1.0f);
-    EXPECT_EQ(n->totalTick, 48);
-    EXPECT_FLOAT_EQ(n->duration, 0.48f);
-    EXPECT_EQ(n->timeAppear, -1.0f);
+    const NoteData n = NoteData::GetNoteNormal(48, 0.01f);
+    EXPECT_EQ(n.pitch, 60);
+    EXPECT_EQ(n.volume, 1.0f);
+    EXPECT_EQ(n.totalTick, 48);
+    EXPECT_FLOAT_EQ(n.duration, 0.48f);
+    EXPECT_EQ(n.timeAppear, -1.0f);
 
     NoteData note;
     note.timeAppear = 1.5f;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "gameplay/AudioPlayer.h"
+#include "gameplay/NoteStore.h"
 #include "gameplay/SoundFontPlayer.h"
 #include "gameplay/TileShort.h"
 #include "platform/audio/AudioTestSupport.h"
@@ -88,8 +89,10 @@ struct SamplerFixture : AudioFixture {
     }
 };
 
-NotePtr Note(uint8_t pitch, float time, float volume = 0.5f) {
-    auto n = std::make_shared<NoteData>();
+// The notes of the hand-made rows, alive for the whole test program.
+NoteRef Note(uint8_t pitch, float time, float volume = 0.5f) {
+    static NoteStore store;
+    NoteData* n = store.Add();
     n->pitch = pitch;
     n->timeAppear = time;
     n->volume = volume;

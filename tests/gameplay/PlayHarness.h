@@ -9,6 +9,7 @@
 #include "gameplay/AlignCamera.h"
 #include "gameplay/AudioPlayer.h"
 #include "gameplay/GamePlayCtrl.h"
+#include "gameplay/NoteStore.h"
 #include "gameplay/PlayScreen.h"
 #include "gameplay/ThemeSetting.h"
 #include "gameplay/TileData.h"
@@ -33,6 +34,7 @@ struct Row {
 struct PlayHarness {
     platform::Engine engine;
     platform::HeadlessWindow window{540, 960};
+    NoteStore notes;  // of the charts SetChart makes
     PlayScreen screen;
     GamePlayCtrl* ctrl = nullptr;
     int tapped = 0, finished = 0, misses = 0, startUps = 0;
@@ -67,7 +69,7 @@ struct PlayHarness {
         ctrl->list_group_notes.clear();
         for (const Row& r : rows) {
             NoteGroup row(r.withNotes);
-            auto note = std::make_shared<NoteData>();
+            NoteData* note = notes.Add();
             note->pitch = r.pitch;
             note->timeAppear = r.time;
             note->totalTick = r.ticks;

@@ -42,7 +42,7 @@ std::string Hex(unsigned v) {
 }
 }  // namespace midi_detail
 
-Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {
+Status MidiFile::ReadHeader(std::span<const uint8_t>& bytes, size_t& pos, uint16_t& trackCount) {
     bytes = UnwrapRiff(bytes);
     if (!HasTag(bytes, 0, "MThd")) return MakeError("not a Standard MIDI File: no MThd header");
     if (bytes.size() < 14)
@@ -51,18 +51,20 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {
     if (headerLen < 6)
         return MakeError("header chunk of " + std::to_string(headerLen) + " bytes, 6 expected");
     if (headerLen > bytes.size() - 8) return MakeError("header chunk length runs past the end of the file");
-
-    MidiFile file;
-    file.format_ = ReadU16(&bytes[8]);
-    const uint16_t trackCount = ReadU16(&bytes[10]);
-    file.division_ = ReadU16(&bytes[12]);
+    format_ = ReadU16(&bytes[8]);
+    trackCount = ReadU16(&bytes[10]);
+    division_ = ReadU16(&bytes[12]);
     // Every time in seconds divides by it.
-    if (file.ticksPerQuarterNote() == 0) return MakeError("division of 0 ticks per quarter note");
+    if (ticksPerQuarterNote() == 0) return MakeError("division of 0 ticks per quarter note");
+    pos = 8 + size_t(headerLen);
+    return {};
+}
 
-    size_t pos = 8 + size_t(headerLen);
-    while (file.tracks_.size() < trackCount) {
-        const size_t number = file.tracks_.size() + 1;
-        const std::string where = "track " + std::to_string(number) + " of " + std::to_string(trackCount);
+Expected<std::span<const uint8_t>> MidiFile::NextTrackChunk(std::span<const uint8_t> bytes, size_t& pos,
+                                                            uint16_t trackCount) const {
+    const std::string where =
+        "track " + std::to_string(tracks_.size() + 1) + " of " + std::to_string(trackCount);
+    for (;;) {
         if (pos == bytes.size()) return MakeError("file ends before " + where);
         if (bytes.size() - pos < 8)
             return MakeError("truncated chunk header before " + where + " (offset " + std::to_string(pos) +
@@ -74,50 +76,50 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {
             return MakeError(std::string(isTrack ? "" : "unknown ") + "chunk at offset " +
                              std::to_string(pos) + (isTrack ? " (" + where + ")" : "") + " claims " +
                              std::to_string(len) + " bytes but only " + std::to_string(left) + " remain");
-        if (isTrack) {
-            Track track{bytes.subspan(pos + 8, len), {}};
-            const uint8_t* base = track.chunk.data();
-            bool haveName = false;
-            std::string metaError;
-            size_t metaErrorOffset = 0;
-            auto check = [&](const MidiEvent& e) {
-                if (e.kind != MidiEventKind::Meta || !metaError.empty()) return;
-                const auto& d = e.data;
-                if (e.data1 == 0x03 && !haveName) {
-                    track.name.assign(reinterpret_cast<const char*>(d.data()), d.size());
-                    haveName = true;
-                } else if (e.data1 == 0x51) {
-                    if (d.size() < 3) {
-                        metaError = "Set Tempo event with " + std::to_string(d.size()) + " data bytes";
-                    } else if (const uint32_t mpqn = (uint32_t(d[0]) << 16) | (uint32_t(d[1]) << 8) | d[2];
-                               !mpqn) {
-                        metaError = "Set Tempo event of 0 microseconds per quarter note";
-                    } else if (!file.firstTempo_) {
-                        file.firstTempo_ = mpqn;
-                    }
-                } else if (e.data1 == 0x58) {
-                    if (d.size() < 2)
-                        metaError = "Time Signature event with " + std::to_string(d.size()) + " data bytes";
-                    else if (!file.firstTimeSignature_)
-                        file.firstTimeSignature_ = MidiTimeSignature{d[0], d[1]};
-                }
-                if (!metaError.empty()) metaErrorOffset = size_t(d.data() - base);
-            };
-            std::string error;
-            size_t offset = 0;
-            const bool decoded = midi_detail::DecodeTrack(track.chunk, check, &error, &offset);
-            if (!metaError.empty()) {
-                error = metaError;  // it came first
-                offset = metaErrorOffset;
-            }
-            if (!decoded || !metaError.empty())
-                return MakeError("track " + std::to_string(number) + ": " + error + " (offset " +
-                                 std::to_string(pos + 8 + offset) + ")");
-            file.tracks_.push_back(std::move(track));
-        }
-        pos += 8 + size_t(len);
+        const size_t at = pos + 8;
+        pos = at + size_t(len);
+        if (isTrack) return bytes.subspan(at, len);
     }
-    return file;
+}
+
+void MidiFile::TrackChecker::Meta(const MidiEvent& e) {
+    const auto& d = e.data;
+    if (e.data1 == 0x03 && !haveName_) {
+        track_.name.assign(reinterpret_cast<const char*>(d.data()), d.size());
+        haveName_ = true;
+    } else if (e.data1 == 0x51) {
+        if (d.size() < 3) {
+            error_ = "Set Tempo event with " + std::to_string(d.size()) + " data bytes";
+        } else if (const uint32_t mpqn = (uint32_t(d[0]) << 16) | (uint32_t(d[1]) << 8) | d[2]; !mpqn) {
+            error_ = "Set Tempo event of 0 microseconds per quarter note";
+        } else if (!file_.firstTempo_) {
+            file_.firstTempo_ = mpqn;
+        }
+    } else if (e.data1 == 0x58) {
+        if (d.size() < 2)
+            error_ = "Time Signature event with " + std::to_string(d.size()) + " data bytes";
+        else if (!file_.firstTimeSignature_)
+            file_.firstTimeSignature_ = MidiTimeSignature{d[0], d[1]};
+    }
+    if (!error_.empty()) errorOffset_ = size_t(d.data() - track_.chunk.data());
+}
+
+Expected<MidiFile::Track> MidiFile::TrackChecker::Finish(bool decoded, std::string decodeError,
+                                                         size_t decodeErrorOffset, size_t number,
+                                                         size_t chunkOffset) {
+    if (error_.empty() && decoded) return std::move(track_);
+    const bool metaFirst = !error_.empty();  // decoding goes on after a bad meta event
+    return MakeError("track " + std::to_string(number) + ": " + (metaFirst ? error_ : decodeError) +
+                     " (offset " + std::to_string(chunkOffset + (metaFirst ? errorOffset_ : decodeErrorOffset)) +
+                     ")");
+}
+
+Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {
+    struct NoVisitor {
+        void BeginTrack(size_t, size_t) {}
+        void operator()(const MidiEvent&) {}
+    } none;
+    return Open(bytes, none);
 }
 
 std::vector<MidiEvent> MidiFile::Events(size_t track) const {

@@ -51,6 +51,11 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
 class MidiFile {
 public:
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes);
+    // Open() that also hands every event to the visitor in the same pass, so a reader of the notes does
+    // not decode the file twice: visitor.BeginTrack(index, chunkBytes) before each track, then visitor(const
+    // MidiEvent&) for each of its events. When Open() fails the visitor has seen part of the file.
+    template <class Visitor>
+    static Expected<MidiFile> Open(std::span<const uint8_t> bytes, Visitor& visitor);
 
     uint16_t format() const { return format_; }
     uint16_t division() const { return division_; }  // raw header word
@@ -77,6 +82,35 @@ private:
         std::span<const uint8_t> chunk;
         std::string name;
     };
+    // Reads what the track's meta events tell (its name, the song's first tempo and time signature)
+    // and keeps the first bad one, which Open() reports even if the bytes after it decode.
+    class TrackChecker {
+    public:
+        TrackChecker(MidiFile& file, std::span<const uint8_t> chunk) : file_(file), track_{chunk, {}} {}
+        void operator()(const MidiEvent& e) {
+            if (e.kind == MidiEventKind::Meta && error_.empty()) Meta(e);
+        }
+        // The track, or the error of its meta events or of its decoding (decoded false), whichever came
+        // first, placed at its offset in the file.
+        Expected<Track> Finish(bool decoded, std::string decodeError, size_t decodeErrorOffset,
+                               size_t number, size_t chunkOffset);
+
+    private:
+        void Meta(const MidiEvent& e);
+        MidiFile& file_;
+        Track track_;
+        bool haveName_ = false;
+        std::string error_;
+        size_t errorOffset_ = 0;
+    };
+
+    // Checks the header and leaves `bytes` on the SMF itself (inside a RIFF wrapper, if any) and `pos`
+    // after the header chunk.
+    Status ReadHeader(std::span<const uint8_t>& bytes, size_t& pos, uint16_t& trackCount);
+    // The next track chunk's payload from `pos`, skipping unknown chunks; `pos` moves past it.
+    Expected<std::span<const uint8_t>> NextTrackChunk(std::span<const uint8_t> bytes, size_t& pos,
+                                                      uint16_t trackCount) const;
+
     uint16_t format_ = 0;
     uint16_t division_ = 0;
     std::optional<uint32_t> firstTempo_;
@@ -172,4 +206,32 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
 }
 
 }  // namespace midi_detail
+
+template <class Visitor>
+Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes, Visitor& visitor) {
+    MidiFile file;
+    size_t pos = 0;
+    uint16_t trackCount = 0;
+    if (Status header = file.ReadHeader(bytes, pos, trackCount); !header) return MakeError(header.error());
+    while (file.tracks_.size() < trackCount) {
+        auto chunk = file.NextTrackChunk(bytes, pos, trackCount);
+        if (!chunk) return MakeError(chunk.error());
+        const size_t index = file.tracks_.size();
+        visitor.BeginTrack(index, chunk->size());
+        TrackChecker check(file, *chunk);
+        std::string error;
+        size_t offset = 0;
+        auto both = [&](const MidiEvent& e) {
+            check(e);
+            visitor(e);
+        };
+        const bool decoded = midi_detail::DecodeTrack(*chunk, both, &error, &offset);
+        auto track = check.Finish(decoded, std::move(error), offset, index + 1,
+                                  size_t(chunk->data() - bytes.data()));
+        if (!track) return MakeError(track.error());
+        file.tracks_.push_back(std::move(*track));
+    }
+    return file;
+}
+
 }  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// Holds the notes of a song at fixed addresses, so lists can share them by plain reference. Notes
+// come in blocks: a song of a hundred thousand notes makes a few dozen allocations, not one a note.
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "gameplay/NoteData.h"
+
+class NoteStore {
+public:
+    NoteStore() = default;
+    NoteStore(NoteStore&&) = default;
+    NoteStore& operator=(NoteStore&&) = default;
+    NoteStore(const NoteStore&) = delete;  // lists point into it
+    NoteStore& operator=(const NoteStore&) = delete;
+
+    NoteData* Add(const NoteData& note = {}) {
+        if (used_ == kBlockSize) {
+            blocks_.emplace_back(std::allocator<NoteData>().allocate(kBlockSize));
+            used_ = 0;
+        }
+        return std::construct_at(blocks_.back().get() + used_++, note);
+    }
+
+    size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockSize + used_; }
+
+    // Calls f(NoteData&) on every note, in the order they were added.
+    template <class F>
+    void ForEach(F&& f) {
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const size_t n = b + 1 == blocks_.size() ? used_ : kBlockSize;
+            NoteData* block = blocks_[b].get();
+            for (size_t i = 0; i < n; ++i) f(block[i]);
+        }
+    }
+
+private:
+    static constexpr size_t kBlockSize = 4096;
+    // Blocks are raw memory, each note made as it is added: a fresh block is not written twice.
+    struct FreeBlock {
+        void operator()(NoteData* block) const { std::allocator<NoteData>().deallocate(block, kBlockSize); }
+    };
+    static_assert(std::is_trivially_destructible_v<NoteData>);
+    std::vector<std::unique_ptr<NoteData, FreeBlock>> blocks_;
+    size_t used_ = kBlockSize;  // in the last block
+};
