@@ -1,8 +1,11 @@
 #pragma once
 // Holds the notes of a song at fixed addresses, so lists can share them by plain reference. Notes
 // come in blocks: a song of a hundred thousand notes makes a few dozen allocations, not one a note.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -17,22 +20,32 @@ public:
     NoteStore& operator=(const NoteStore&) = delete;
 
     NoteData* Add(const NoteData& note = {}) {
+        NoteData* slot = std::construct_at(FreeSlots().data(), note);
+        Commit(1);
+        return slot;
+    }
+
+    // For adding many notes in a row: the unused slots of the last block, a new block when it is full.
+    // Make notes in the first n of them (std::construct_at), then Commit(n).
+    std::span<NoteData> FreeSlots() {
         if (used_ == kBlockSize) {
             blocks_.emplace_back(std::allocator<NoteData>().allocate(kBlockSize));
             used_ = 0;
         }
-        return std::construct_at(blocks_.back().get() + used_++, note);
+        return {blocks_.back().get() + used_, kBlockSize - used_};
     }
+    void Commit(size_t n) { used_ += n; }
 
     size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockSize + used_; }
 
-    // Calls f(NoteData&) on every note, in the order they were added.
+    // Calls f(NoteData&) on the first `count` notes (all by default), in the order they were added.
     template <class F>
-    void ForEach(F&& f) {
-        for (size_t b = 0; b < blocks_.size(); ++b) {
-            const size_t n = b + 1 == blocks_.size() ? used_ : kBlockSize;
+    void ForEach(F&& f, size_t count = SIZE_MAX) {
+        for (size_t b = 0; b < blocks_.size() && count > 0; ++b) {
+            const size_t n = std::min(count, b + 1 == blocks_.size() ? used_ : kBlockSize);
             NoteData* block = blocks_[b].get();
             for (size_t i = 0; i < n; ++i) f(block[i]);
+            count -= n;
         }
     }
 

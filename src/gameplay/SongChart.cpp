@@ -37,8 +37,8 @@ float FromSortKey(uint32_t key) {
     return v;
 }
 
-// Notes in start-time order, with the two fields grouping reads beside them: walking sorted notes
-// through their pointers would jump all over the song's notes.
+// Notes in start-time order, with (when asked for) the two fields grouping reads beside them: walking
+// sorted notes through their pointers would jump all over the song's notes.
 struct SortedNotes {
     std::vector<NoteRef> notes;
     std::vector<float> times;
@@ -48,15 +48,17 @@ struct SortedNotes {
 // Notes with equal start times keep their order. Songs hold up to a few hundred thousand notes, so
 // this is a radix sort on the start times' bits (three passes of 11 bits) rather than a comparison
 // sort chasing note pointers.
-SortedNotes SortByTimeAppear(std::vector<NoteRef> notes) {
+SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     SortedNotes out;
     const size_t n = notes.size();
-    out.times.resize(n);
-    out.ticks.resize(n);
+    if (withFields) {
+        out.times.resize(n);
+        out.ticks.resize(n);
+    }
     if (n < 256) {  // a radix pass costs more than sorting this few
         std::stable_sort(notes.begin(), notes.end(),
                          [](NoteRef a, NoteRef b) { return a->timeAppear < b->timeAppear; });
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; withFields && i < n; ++i) {
             out.times[i] = notes[i]->timeAppear;
             out.ticks[i] = notes[i]->totalTick;
         }
@@ -76,7 +78,7 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes) {
     for (size_t i = 0; i < n; ++i) {
         const uint32_t key = SortKey(notes[i]->timeAppear);
         items[i] = {key, uint32_t(i)};
-        out.ticks[i] = notes[i]->totalTick;  // in the notes' order for now
+        if (withFields) out.ticks[i] = notes[i]->totalTick;  // in the notes' order for now
         for (int p = 0; p < kPasses; ++p) ++count[p][(key >> (p * kBits)) & kMask];
     }
     for (int p = 0; p < kPasses; ++p) {
@@ -89,6 +91,10 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes) {
         items.swap(scratch);
     }
     out.notes.resize(n);
+    if (!withFields) {
+        for (size_t i = 0; i < n; ++i) out.notes[i] = notes[items[i].index];
+        return out;
+    }
     std::vector<int32_t> ticks(n);
     for (size_t i = 0; i < n; ++i) {
         out.notes[i] = notes[items[i].index];
@@ -124,7 +130,7 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
         if (t.store && std::find(next.songNotes_.begin(), next.songNotes_.end(), t.store) == next.songNotes_.end())
             next.songNotes_.push_back(t.store);
 
-    SortedNotes sorted = SortByTimeAppear(midi.CombieTrack());
+    SortedNotes sorted = SortByTimeAppear(midi.CombieTrack(), isMidiSoundValue);
 
     next.tickPerTile = tickPerTileValue;
     platform::Log::Debug("division : " + std::to_string(next.deltaTicksPerQuarterNote));
@@ -142,7 +148,7 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
 }
 
 void SongChart::GroupMidiNotes(std::vector<NoteRef> notes) {
-    SortedNotes sorted = SortByTimeAppear(std::move(notes));
+    SortedNotes sorted = SortByTimeAppear(std::move(notes), true);
     rowNotes_ = std::move(sorted.notes);
     GroupSorted(sorted.times, sorted.ticks);
 }
@@ -155,19 +161,18 @@ void SongChart::GroupSorted(std::span<const float> times, std::span<const int32_
     // Sorted, the notes within reach of a row's first note are the ones that directly follow it.
     struct Span {
         uint32_t begin, end;
-        float time;  // earliest start among the row's notes
+        float time;  // the row's earliest start
         bool hasShortNote;
     };
     std::vector<Span> spans;
     size_t partners = 0;
     for (size_t i = 0; i < notes.size();) {
+        // The first note is the row's earliest, and always in it.
         const float t = times[i];
-        Span span{uint32_t(i), uint32_t(i), t, false};
-        // What NoteData::IsSameTimeAppear tells, on the sorted copy of the start times.
-        for (; span.end < notes.size() && std::fabs(times[span.end] - t) <= time2BreakNote; ++span.end) {
-            span.time = std::min(span.time, times[span.end]);
-            span.hasShortNote = span.hasShortNote || ticks[span.end] <= shortLimit;
-        }
+        Span span{uint32_t(i), uint32_t(i + 1), t, ticks[i] <= shortLimit};
+        // What NoteData::IsSameTimeAppear tells: sorted, |time - t| is time - t.
+        for (; span.end < notes.size() && times[span.end] - t <= time2BreakNote; ++span.end)
+            span.hasShortNote |= ticks[span.end] <= shortLimit;
         partners += span.hasShortNote;
         spans.push_back(span);
         i = span.end;

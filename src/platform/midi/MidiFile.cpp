@@ -116,7 +116,7 @@ Expected<MidiFile::Track> MidiFile::TrackChecker::Finish(bool decoded, std::stri
 
 Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {
     struct NoVisitor {
-        void BeginTrack(size_t, size_t) {}
+        void BeginTrack(const MidiFile&, size_t, size_t) {}
         void operator()(const MidiEvent&) {}
     } none;
     return Open(bytes, none);

@@ -52,8 +52,10 @@ class MidiFile {
 public:
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes);
     // Open() that also hands every event to the visitor in the same pass, so a reader of the notes does
-    // not decode the file twice: visitor.BeginTrack(index, chunkBytes) before each track, then visitor(const
-    // MidiEvent&) for each of its events. When Open() fails the visitor has seen part of the file.
+    // not decode the file twice: visitor.BeginTrack(file, index, chunkBytes) before each track, then
+    // visitor(const MidiEvent&) for each of its events. `file` is the one being read: its header, and
+    // its first tempo and time signature as far as read, are there already. When Open() fails the
+    // visitor has seen part of the file.
     template <class Visitor>
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes, Visitor& visitor);
 
@@ -147,10 +149,13 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
     uint8_t running = 0;
     MidiEvent e;
     while (p < end) {
-        uint32_t delta;
-        if (int r = vlq(delta); r < 0)
+        uint32_t delta = *p;
+        if (delta < 0x80) {  // most delta times fit one byte
+            ++p;
+        } else if (int r = vlq(delta); r < 0) {
             return fail(r == -1 ? "delta time cut off by the end of the track"
                                 : "delta time longer than 4 bytes");
+        }
         tick += delta;
         if (p >= end) return fail("the track ends after a delta time, before its event");
         e.tick = tick;
@@ -217,7 +222,7 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes, Visitor& visit
         auto chunk = file.NextTrackChunk(bytes, pos, trackCount);
         if (!chunk) return MakeError(chunk.error());
         const size_t index = file.tracks_.size();
-        visitor.BeginTrack(index, chunk->size());
+        visitor.BeginTrack(file, index, chunk->size());
         TrackChecker check(file, *chunk);
         std::string error;
         size_t offset = 0;
