@@ -51,16 +51,12 @@ struct SortedNotes {
 SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     SortedNotes out;
     const size_t n = notes.size();
-    if (withFields) {
-        out.times.resize(n);
-        out.ticks.resize(n);
-    }
     if (n < 256) {  // a radix pass costs more than sorting this few
         std::stable_sort(notes.begin(), notes.end(),
                          [](NoteRef a, NoteRef b) { return a->timeAppear < b->timeAppear; });
         for (size_t i = 0; withFields && i < n; ++i) {
-            out.times[i] = notes[i]->timeAppear;
-            out.ticks[i] = notes[i]->totalTick;
+            out.times.push_back(notes[i]->timeAppear);
+            out.ticks.push_back(notes[i]->totalTick);
         }
         out.notes = std::move(notes);
         return out;
@@ -74,11 +70,12 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     constexpr uint32_t kMask = (1u << kBits) - 1;
     auto items = std::make_unique_for_overwrite<Item[]>(n);
     auto scratch = std::make_unique_for_overwrite<Item[]>(n);
+    std::vector<int32_t> ticks(withFields ? n : 0);  // in the notes' order
     std::vector<std::array<uint32_t, kMask + 1>> count(kPasses);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t key = SortKey(notes[i]->timeAppear);
         items[i] = {key, uint32_t(i)};
-        if (withFields) out.ticks[i] = notes[i]->totalTick;  // in the notes' order for now
+        if (withFields) ticks[i] = notes[i]->totalTick;
         for (int p = 0; p < kPasses; ++p) ++count[p][(key >> (p * kBits)) & kMask];
     }
     for (int p = 0; p < kPasses; ++p) {
@@ -90,18 +87,16 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
         for (size_t i = 0; i < n; ++i) scratch[c[(items[i].key >> shift) & kMask]++] = items[i];
         items.swap(scratch);
     }
-    out.notes.resize(n);
-    if (!withFields) {
-        for (size_t i = 0; i < n; ++i) out.notes[i] = notes[items[i].index];
-        return out;
+    out.notes.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.notes.push_back(notes[items[i].index]);
+    if (withFields) {
+        out.times.reserve(n);
+        out.ticks.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            out.times.push_back(FromSortKey(items[i].key));
+            out.ticks.push_back(ticks[items[i].index]);
+        }
     }
-    std::vector<int32_t> ticks(n);
-    for (size_t i = 0; i < n; ++i) {
-        out.notes[i] = notes[items[i].index];
-        out.times[i] = FromSortKey(items[i].key);
-        ticks[i] = out.ticks[items[i].index];
-    }
-    out.ticks = std::move(ticks);
     return out;
 }
 
