@@ -11,6 +11,8 @@ struct NoteData {
     float volume = 0.0f;      // Note On velocity / 116
     int32_t totalTick = 0;    // length in MIDI ticks
 
+    bool operator==(const NoteData&) const = default;
+
     // Inclusive: a note exactly timeBreak away counts as the same time.
     bool IsSameTimeAppear(float time, float timeBreak) const {
         return std::fabs(timeAppear - time) <= timeBreak;

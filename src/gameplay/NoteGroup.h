@@ -1,5 +1,6 @@
 #pragma once
 // One row of the chart: the note that places its tile and the notes sounded when it is tapped.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,7 +54,7 @@ public:
     NoteRef operator[](size_t i) const { return data_[i]; }
 
     void push_back(NoteRef note) {
-        if (size_ == capacity_) Grow(capacity_ ? capacity_ * 2 : (size_ > 2 ? size_ * 2 : 4));
+        if (size_ >= capacity_) Grow(std::max<uint32_t>(4, size_ * 2));  // full, or a view
         data_[size_++] = note;
     }
 

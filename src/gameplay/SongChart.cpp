@@ -51,9 +51,9 @@ struct SortedNotes {
 SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     SortedNotes out;
     const size_t n = notes.size();
-    if (n < 256) {  // a radix pass costs more than sorting this few
+    if (n < 256) {  // a radix pass costs more than sorting this few; same order, NaNs included
         std::stable_sort(notes.begin(), notes.end(),
-                         [](NoteRef a, NoteRef b) { return a->timeAppear < b->timeAppear; });
+                         [](NoteRef a, NoteRef b) { return SortKey(a->timeAppear) < SortKey(b->timeAppear); });
         for (size_t i = 0; withFields && i < n; ++i) {
             out.times.push_back(notes[i]->timeAppear);
             out.ticks.push_back(notes[i]->totalTick);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "gameplay/GamePlayConfig.h"
 #include "gameplay/GamePlayCtrl.h"
 #include "platform/core/Log.h"
@@ -242,4 +245,71 @@ TEST(GamePlayCtrl, FailedFileKeepsThePreviousChartAndRaisesNothing) {
     EXPECT_EQ(ctrl.tickPerTile, 48);
     EXPECT_FALSE(ctrl.isMidiSound);
     EXPECT_EQ(log.Texts(platform::LogLevel::Error).size(), 1u);
+}
+
+TEST(RowNotes, ViewsStayViewsUntilAddedToAndOwnedListsCopyDeeply) {
+    NoteStore store;
+    const NoteRef a = store.Add(), b = store.Add(), c = store.Add();
+    std::vector<NoteRef> chartList{a, b};
+    const RowNotes view = RowNotes::View(chartList);
+    RowNotes copy = view;
+    EXPECT_EQ(copy.begin(), chartList.data()) << "a copied view still views the chart's list";
+    copy.push_back(c);
+    EXPECT_EQ(std::vector<NoteRef>(copy.begin(), copy.end()), (std::vector<NoteRef>{a, b, c}));
+    EXPECT_EQ(view.size(), 2u);
+    EXPECT_EQ(chartList, (std::vector<NoteRef>{a, b})) << "adding never writes into the chart's list";
+
+    RowNotes owned;
+    for (int i = 0; i < 9; ++i) owned.push_back(i % 2 ? a : b);  // grows past its first storage
+    RowNotes ownedCopy = owned;
+    ownedCopy.push_back(c);
+    EXPECT_EQ(owned.size(), 9u);
+    EXPECT_EQ(owned[8], b);
+    RowNotes moved = std::move(ownedCopy);
+    EXPECT_EQ(moved.size(), 10u);
+    EXPECT_EQ(moved[9], c);
+    moved = view;
+    EXPECT_EQ(moved.begin(), chartList.data());
+}
+
+// Every note lands in exactly one row, in the order of a stable sort by start time, both for lists
+// sorted directly and for ones long enough for the radix sort.
+TEST(GroupMidiNotes, RowsHoldEveryNoteInStableStartOrder) {
+    for (size_t count : {size_t(40), size_t(5000)}) {
+        SCOPED_TRACE(count);
+        NoteStore store;
+        std::vector<NoteRef> notes;
+        uint32_t seed = 99;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (size_t i = 0; i < count; ++i) {
+            NoteData* n = store.Add();
+            // Many equal times, some negative, some far apart.
+            n->timeAppear = next() % 4 == 0 ? float(int(next() % 9) - 3) * 0.25f : float(next() % 100000) * 0.001f;
+            n->totalTick = int32_t(next() % 60);
+            n->pitch = uint8_t(i % 128);
+            notes.push_back(n);
+        }
+        std::vector<NoteRef> want = notes;
+        std::stable_sort(want.begin(), want.end(), [](NoteRef x, NoteRef y) { return x->timeAppear < y->timeAppear; });
+        SongChart chart = SampleChart();
+        chart.GroupMidiNotes(notes);
+        std::vector<NoteRef> got;
+        for (const NoteGroup& row : chart.list_group_notes) got.insert(got.end(), row.notes->begin(), row.notes->end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(GroupMidiNotes, NoteWithoutARealStartTimeStillGetsARow) {
+    NoteStore store;
+    std::vector<NoteRef> notes;
+    for (float t : {1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        NoteData* n = store.Add();
+        n->timeAppear = t;
+        notes.push_back(n);
+    }
+    SongChart chart = SampleChart();
+    chart.GroupMidiNotes(notes);  // a NaN is not within reach even of itself
+    size_t placed = 0;
+    for (const NoteGroup& row : chart.list_group_notes) placed += row.notes->size();
+    EXPECT_EQ(placed, notes.size());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "gameplay/MidiToNotes.h"
 #include "platform/core/Log.h"
 #include "support/MidiBuilder.h"
@@ -213,4 +215,72 @@ TEST(NoteData, GetNoteNormalAndIsSameTimeAppear) {
     EXPECT_TRUE(note.IsSameTimeAppear(1.0f, 0.5f));
     EXPECT_TRUE(note.IsSameTimeAppear(2.0f, 0.5f));
     EXPECT_FALSE(note.IsSameTimeAppear(2.0f, 0.49f));
+}
+
+namespace {
+// The notes of one track paired the plain way, straight from its decoded events.
+std::vector<NoteData> PairPlainly(const std::vector<platform::MidiEvent>& events, float tickDuration) {
+    std::array<std::vector<platform::MidiEvent>, 128> open;
+    std::vector<NoteData> notes;
+    for (const auto& e : events) {
+        if (e.kind == platform::MidiEventKind::NoteOn) open[e.data1].push_back(e);
+        if (e.kind != platform::MidiEventKind::NoteOff || open[e.data1].empty()) continue;
+        const platform::MidiEvent on = open[e.data1].back();
+        open[e.data1].pop_back();
+        const float ticks = float(e.tick - on.tick);
+        notes.push_back({e.data1, float(double(on.tick)) * tickDuration, ticks > 0 ? ticks * tickDuration : 0,
+                         float(on.data2) / 116.0f, int32_t(ticks)});
+    }
+    return notes;
+}
+}  // namespace
+
+// Songs big enough that notes are paired in many batches and fill several note blocks, with the first
+// tempo in different places: notes paired before it is known are converted afterwards.
+TEST(MidiToNotes, LargeSongsMatchAPlainPairingOfTheirEvents) {
+    struct Case {
+        const char* name;
+        int tempoTrack;  // -1: none
+        uint64_t tempoTick;
+    };
+    for (const Case c : {Case{"no tempo", -1, 0}, Case{"tempo opens the first track", 0, 0},
+                         Case{"tempo after the first notes", 0, 5000}, Case{"tempo in a later track", 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        MidiBuilder m(384);
+        uint32_t seed = 7;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int t = 0; t < 3; ++t) {
+            auto& track = m.Track();
+            if (t == c.tempoTrack) track.Tempo(437500, c.tempoTick);
+            uint64_t tick = 0;
+            for (int i = 0; i < 3000; ++i) {  // overlaps, chords, same-pitch nesting and stray Note Offs
+                tick += next() % 40;
+                const uint8_t pitch = uint8_t(48 + next() % 24);
+                track.Note(tick, next() % 300, pitch, uint8_t(1 + next() % 127));
+                if (next() % 50 == 0) track.Off(tick, uint8_t(100 + next() % 20));
+            }
+        }
+        const auto bytes = m.Build();
+        platform::LogCapture quiet;
+        auto midi = MidiToNotes::Midi2Notes(bytes);
+        ASSERT_TRUE(midi.ok()) << midi.error();
+        auto file = platform::MidiFile::Open(bytes);
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(midi->tracks.size(), 3u);
+        for (size_t t = 0; t < 3; ++t) {
+            const auto want = PairPlainly(file->Events(t), midi->tickDuration);
+            const auto& got = midi->tracks[t].notes;
+            ASSERT_EQ(got.size(), want.size()) << "track " << t;
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i]->pitch, want[i].pitch) << t << ":" << i;
+                ASSERT_EQ(got[i]->timeAppear, want[i].timeAppear) << t << ":" << i;
+                ASSERT_EQ(got[i]->duration, want[i].duration) << t << ":" << i;
+                ASSERT_EQ(got[i]->volume, want[i].volume) << t << ":" << i;
+                ASSERT_EQ(got[i]->totalTick, want[i].totalTick) << t << ":" << i;
+            }
+        }
+        const TrackData alone = MidiToNotes::Evt2NoteTime(file->Events(1), midi->tickDuration);
+        ASSERT_EQ(alone.notes.size(), midi->tracks[1].notes.size());
+        EXPECT_EQ(*alone.notes.back(), *midi->tracks[1].notes.back());
+    }
 }
