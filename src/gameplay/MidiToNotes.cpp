@@ -156,7 +156,8 @@ private:
 
     void EndTrack() {
         Flush();
-        if (!tracks_.empty()) tracks_.back().notes.assign(trackNotes_.get(), trackNotes_.get() + trackNoteCount_);
+        if (!tracks_.empty())
+            tracks_.back().notes.assign(trackNotes_.get(), trackNotes_.get() + trackNoteCount_);
         trackNoteCount_ = 0;
     }
 

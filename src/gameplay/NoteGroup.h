@@ -84,8 +84,8 @@ private:
 };
 
 struct NoteGroup {
-    float timeAppearGroup = 0.0f;  // earliest timeAppear of the row's notes; 0 in recording mode
-    NoteRef mainNote = nullptr;    // its timeAppear places the tile, its totalTick gives the length
+    float timeAppearGroup = 0.0f;   // earliest timeAppear of the row's notes; 0 in recording mode
+    NoteRef mainNote = nullptr;     // its timeAppear places the tile, its totalTick gives the length
     std::optional<RowNotes> notes;  // absent in recording mode; empty for a silent row
 
     NoteGroup() = default;

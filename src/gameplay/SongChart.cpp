@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "gameplay/GamePlayConfig.h"
 #include "gameplay/MidiToNotes.h"
@@ -52,8 +52,9 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     SortedNotes out;
     const size_t n = notes.size();
     if (n < 256) {  // a radix pass costs more than sorting this few; same order, NaNs included
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](NoteRef a, NoteRef b) { return SortKey(a->timeAppear) < SortKey(b->timeAppear); });
+        std::stable_sort(notes.begin(), notes.end(), [](NoteRef a, NoteRef b) {
+            return SortKey(a->timeAppear) < SortKey(b->timeAppear);
+        });
         for (size_t i = 0; withFields && i < n; ++i) {
             out.times.push_back(notes[i]->timeAppear);
             out.ticks.push_back(notes[i]->totalTick);
@@ -122,7 +123,8 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
     next.tickDuration = midi.tickDuration;
     next.isMidiSound = isMidiSoundValue;
     for (const TrackData& t : midi.tracks)
-        if (t.store && std::find(next.songNotes_.begin(), next.songNotes_.end(), t.store) == next.songNotes_.end())
+        if (t.store &&
+            std::find(next.songNotes_.begin(), next.songNotes_.end(), t.store) == next.songNotes_.end())
             next.songNotes_.push_back(t.store);
 
     SortedNotes sorted = SortByTimeAppear(midi.CombieTrack(), isMidiSoundValue);

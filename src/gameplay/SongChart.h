@@ -51,6 +51,6 @@ private:
     void GroupSorted(std::span<const float> times, std::span<const int32_t> ticks);
 
     std::vector<std::shared_ptr<const NoteStore>> songNotes_;  // the MIDI notes the rows refer to
-    NoteStore mainNotes_;             // the rows' own main notes, in sample mode
+    NoteStore mainNotes_;                                      // the rows' own main notes, in sample mode
     std::vector<NoteRef> rowNotes_;  // every row's notes in row order; the rows view slices of it
 };

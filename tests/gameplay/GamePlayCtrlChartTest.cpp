@@ -284,17 +284,20 @@ TEST(GroupMidiNotes, RowsHoldEveryNoteInStableStartOrder) {
         for (size_t i = 0; i < count; ++i) {
             NoteData* n = store.Add();
             // Many equal times, some negative, some far apart.
-            n->timeAppear = next() % 4 == 0 ? float(int(next() % 9) - 3) * 0.25f : float(next() % 100000) * 0.001f;
+            n->timeAppear =
+                next() % 4 == 0 ? float(int(next() % 9) - 3) * 0.25f : float(next() % 100000) * 0.001f;
             n->totalTick = int32_t(next() % 60);
             n->pitch = uint8_t(i % 128);
             notes.push_back(n);
         }
         std::vector<NoteRef> want = notes;
-        std::stable_sort(want.begin(), want.end(), [](NoteRef x, NoteRef y) { return x->timeAppear < y->timeAppear; });
+        std::stable_sort(want.begin(), want.end(),
+                         [](NoteRef x, NoteRef y) { return x->timeAppear < y->timeAppear; });
         SongChart chart = SampleChart();
         chart.GroupMidiNotes(notes);
         std::vector<NoteRef> got;
-        for (const NoteGroup& row : chart.list_group_notes) got.insert(got.end(), row.notes->begin(), row.notes->end());
+        for (const NoteGroup& row : chart.list_group_notes)
+            got.insert(got.end(), row.notes->begin(), row.notes->end());
         EXPECT_EQ(got, want);
     }
 }
@@ -302,7 +305,8 @@ TEST(GroupMidiNotes, RowsHoldEveryNoteInStableStartOrder) {
 TEST(GroupMidiNotes, NoteWithoutARealStartTimeStillGetsARow) {
     NoteStore store;
     std::vector<NoteRef> notes;
-    for (float t : {1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    for (float t :
+         {1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
         NoteData* n = store.Add();
         n->timeAppear = t;
         notes.push_back(n);

@@ -243,8 +243,9 @@ TEST(MidiToNotes, LargeSongsMatchAPlainPairingOfTheirEvents) {
         int tempoTrack;  // -1: none
         uint64_t tempoTick;
     };
-    for (const Case c : {Case{"no tempo", -1, 0}, Case{"tempo opens the first track", 0, 0},
-                         Case{"tempo after the first notes", 0, 5000}, Case{"tempo in a later track", 2, 0}}) {
+    for (const Case c :
+         {Case{"no tempo", -1, 0}, Case{"tempo opens the first track", 0, 0},
+          Case{"tempo after the first notes", 0, 5000}, Case{"tempo in a later track", 2, 0}}) {
         SCOPED_TRACE(c.name);
         MidiBuilder m(384);
         uint32_t seed = 7;

@@ -110,8 +110,8 @@ Expected<MidiFile::Track> MidiFile::TrackChecker::Finish(bool decoded, std::stri
     if (error_.empty() && decoded) return std::move(track_);
     const bool metaFirst = !error_.empty();  // decoding goes on after a bad meta event
     return MakeError("track " + std::to_string(number) + ": " + (metaFirst ? error_ : decodeError) +
-                     " (offset " + std::to_string(chunkOffset + (metaFirst ? errorOffset_ : decodeErrorOffset)) +
-                     ")");
+                     " (offset " +
+                     std::to_string(chunkOffset + (metaFirst ? errorOffset_ : decodeErrorOffset)) + ")");
 }
 
 Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes) {

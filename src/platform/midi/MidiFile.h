@@ -94,8 +94,8 @@ private:
         }
         // The track, or the error of its meta events or of its decoding (decoded false), whichever came
         // first, placed at its offset in the file.
-        Expected<Track> Finish(bool decoded, std::string decodeError, size_t decodeErrorOffset,
-                               size_t number, size_t chunkOffset);
+        Expected<Track> Finish(bool decoded, std::string decodeError, size_t decodeErrorOffset, size_t number,
+                               size_t chunkOffset);
 
     private:
         void Meta(const MidiEvent& e);
@@ -231,8 +231,8 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes, Visitor& visit
             visitor(e);
         };
         const bool decoded = midi_detail::DecodeTrack(*chunk, both, &error, &offset);
-        auto track = check.Finish(decoded, std::move(error), offset, index + 1,
-                                  size_t(chunk->data() - bytes.data()));
+        auto track =
+            check.Finish(decoded, std::move(error), offset, index + 1, size_t(chunk->data() - bytes.data()));
         if (!track) return MakeError(track.error());
         file.tracks_.push_back(std::move(*track));
     }
