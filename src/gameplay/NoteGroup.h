@@ -33,7 +33,7 @@ public:
             size_ = other.size_;
         } else {
             RowNotes copy;
-            copy.Grow(other.size_);
+            copy.Grow(std::max<uint32_t>(other.size_, 1));
             for (NoteRef n : other) copy.data_[copy.size_++] = n;
             Swap(copy);
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gameplay/NoteData.h"
@@ -14,8 +15,13 @@
 class NoteStore {
 public:
     NoteStore() = default;
-    NoteStore(NoteStore&&) = default;
-    NoteStore& operator=(NoteStore&&) = default;
+    NoteStore(NoteStore&& other) noexcept
+        : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, kBlockSize)) {}
+    NoteStore& operator=(NoteStore&& other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        used_ = std::exchange(other.used_, kBlockSize);
+        return *this;
+    }
     NoteStore(const NoteStore&) = delete;  // lists point into it
     NoteStore& operator=(const NoteStore&) = delete;
 

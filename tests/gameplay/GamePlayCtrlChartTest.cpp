@@ -317,3 +317,17 @@ TEST(GroupMidiNotes, NoteWithoutARealStartTimeStillGetsARow) {
     for (const NoteGroup& row : chart.list_group_notes) placed += row.notes->size();
     EXPECT_EQ(placed, notes.size());
 }
+
+TEST(NoteStore, NotesKeepTheirAddressesThroughGrowthAndMoves) {
+    NoteStore store;
+    std::vector<NoteRef> refs;
+    for (int i = 0; i < 9000; ++i) refs.push_back(store.Add({.pitch = uint8_t(i % 128), .totalTick = i}));
+    NoteStore moved = std::move(store);
+    EXPECT_EQ(moved.size(), 9000u);
+    for (int i = 0; i < 9000; ++i) ASSERT_EQ(refs[size_t(i)]->totalTick, i);
+    int visited = 0;
+    moved.ForEach([&](NoteData& n) { visited += n.totalTick == visited; }, 5000);
+    EXPECT_EQ(visited, 5000);
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(store.Add({.totalTick = 7})->totalTick, 7) << "a moved-from store starts afresh";
+}
