@@ -58,7 +58,7 @@ public:
         TrackData& track = tracks_.emplace_back();
         track.store = store_;
         if (maxNotes > trackNotesCapacity_) {
-            trackNotes_ = std::make_unique_for_overwrite<NoteRef[]>(maxNotes);
+            trackNotes_.reset(new NoteRef[maxNotes]);  // uninitialised: filled as notes come
             trackNotesCapacity_ = maxNotes;
         }
         trackNoteCount_ = 0;

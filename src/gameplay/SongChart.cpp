@@ -69,8 +69,9 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     constexpr int kBits = 11;
     constexpr int kPasses = 3;
     constexpr uint32_t kMask = (1u << kBits) - 1;
-    auto items = std::make_unique_for_overwrite<Item[]>(n);
-    auto scratch = std::make_unique_for_overwrite<Item[]>(n);
+    // Left uninitialised: every entry is written before it is read.
+    std::unique_ptr<Item[]> items(new Item[n]);
+    std::unique_ptr<Item[]> scratch(new Item[n]);
     std::vector<int32_t> ticks(withFields ? n : 0);  // in the notes' order
     std::vector<std::array<uint32_t, kMask + 1>> count(kPasses);
     for (size_t i = 0; i < n; ++i) {
