@@ -132,6 +132,7 @@ if(TILES_TESTS)
   enable_testing()
   add_test(NAME assets.song_charts
     COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/check_chart.py
-            ${TILES_CONFIGS}/songdata_global.txt ${TILES_ASSET_OUT}/content/data/Songs)
+            ${TILES_CONFIGS}/songdata_global.txt ${TILES_ASSET_OUT}/content/data/Songs
+            --tiles $<TARGET_FILE:tiles>)
   add_test(NAME assets.tables COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/check_tables.py ${TILES_ASSET_OUT})
 endif()

@@ -1,138 +1,50 @@
 #!/usr/bin/env python3
-"""Checks that built songs make playable charts, the way the game builds them.
+"""Checks that built songs make playable charts, as the game builds them.
 
-For every song of the catalogue: reads its MIDI file, pairs the notes per track, combines the
-tracks with 10 or more notes, groups them into rows (sample mode for MIDI-only songs, one row per
-note for songs with a recording), and reports rows, long tiles, dual rows and the pace in tiles
-per second. Fails when a song has no usable melody track, a broken note pairing, or a pace outside
-what a player can follow. Usage: check_chart.py CATALOGUE CONTENT_ROOT [--json]
+For every song of the catalogue: builds its chart with `tiles chart` (sample mode for MIDI-only
+songs, one row per note for songs with a recording) and reports rows, long tiles, dual rows and the
+pace in tiles per second. Fails when a song has no usable melody track, a broken note pairing, or a
+pace outside what a player can follow.
+Usage: check_chart.py CATALOGUE CONTENT_ROOT --tiles PATH [--json]
 """
 
 import json
 import os
 import re
+import subprocess
 import sys
 
 
-class MidiError(Exception):
+class ChartError(Exception):
     pass
 
 
-def read_var(data, i):
-    v = 0
-    for _ in range(4):
-        if i >= len(data):
-            raise MidiError("truncated variable-length number")
-        b = data[i]
-        i += 1
-        v = (v << 7) | (b & 0x7F)
-        if b < 0x80:
-            return v, i
-    raise MidiError("variable-length number too long")
-
-
-def parse_midi(data):
-    if data[:4] != b"MThd":
-        raise MidiError("not a MIDI file")
-    fmt = int.from_bytes(data[8:10], "big")
-    ntracks = int.from_bytes(data[10:12], "big")
-    division = int.from_bytes(data[12:14], "big") & 0x7FFF
-    pos = 8 + int.from_bytes(data[4:8], "big")
-    tracks = []
-    tempo = None
-    denominator = None
-    while pos + 8 <= len(data) and len(tracks) < ntracks:
-        if data[pos:pos + 4] != b"MTrk":
-            raise MidiError("bad track chunk")
-        size = int.from_bytes(data[pos + 4:pos + 8], "big")
-        chunk = data[pos + 8:pos + 8 + size]
-        pos += 8 + size
-        events = []
-        name = ""
-        i, tick, status = 0, 0, 0
-        while i < len(chunk):
-            delta, i = read_var(chunk, i)
-            tick += delta
-            b = chunk[i]
-            if b == 0xFF:
-                kind = chunk[i + 1]
-                n, i = read_var(chunk, i + 2)
-                body = chunk[i:i + n]
-                i += n
-                if kind == 0x51 and tempo is None:
-                    tempo = int.from_bytes(body, "big")
-                elif kind == 0x58 and denominator is None:
-                    denominator = body[1]
-                elif kind == 0x03 and not name:
-                    name = body.decode("utf-8", "replace")
-                continue
-            if b in (0xF0, 0xF7):
-                n, i = read_var(chunk, i + 1)
-                i += n
-                continue
-            if b & 0x80:
-                status = b
-                i += 1
-            kind = status & 0xF0
-            if kind in (0xC0, 0xD0):
-                i += 1
-                continue
-            d1, d2 = chunk[i], chunk[i + 1]
-            i += 2
-            if kind == 0x90 and d2 > 0:
-                events.append((tick, "on", d1, d2))
-            elif kind == 0x80 or (kind == 0x90 and d2 == 0):
-                events.append((tick, "off", d1, d2))
-        tracks.append((name, events))
-    return fmt, division, tempo or 500000, 2 if denominator is None else denominator, tracks
-
-
-def pair_notes(events, tick_duration):
-    open_notes = {}
-    notes = []
-    for tick, kind, pitch, vel in events:
-        if kind == "on":
-            open_notes.setdefault(pitch, []).append((tick, vel))
-        else:
-            stack = open_notes.get(pitch)
-            if not stack:
-                raise MidiError(f"note off without note on (pitch {pitch}, tick {tick})")
-            on_tick, on_vel = stack.pop()
-            ticks = tick - on_tick
-            notes.append({"pitch": pitch, "time": on_tick * tick_duration, "ticks": ticks,
-                          "tick": on_tick, "volume": on_vel / 116})
-    return notes
-
-
-def build_chart(path, tick_per_tile, sample_mode):
-    fmt, division, mpqn, denominator, tracks = parse_midi(open(path, "rb").read())
-    tick_duration = (mpqn / 1e6) / division
-    bpm = round(60000000 / mpqn * 2 ** denominator * 0.25)
-    per_track = [(name, pair_notes(ev, tick_duration)) for name, ev in tracks]
-    combined = sorted((n for _, ns in per_track if len(ns) >= 10 for n in ns), key=lambda n: n["time"])
-    rows = []
+def build_chart(tiles, path, tick_per_tile, sample_mode):
+    mode = "sample" if sample_mode else "recording"
+    run = subprocess.run([tiles, "chart", path, "--tick-per-tile", str(tick_per_tile), "--mode", mode, "--json"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        raise ChartError(run.stderr.strip() or f"tiles chart exited with {run.returncode}")
+    stray = [line for line in run.stderr.splitlines() if "Note Off" in line]
+    if stray:
+        raise ChartError("broken note pairing: " + "; ".join(stray))
+    chart = json.loads(run.stdout)
+    rows = chart["rows"]
     if sample_mode:
-        brk = tick_duration * tick_per_tile * 0.8
-        rest = combined
-        while rest:
-            t = rest[0]["time"]
-            group = [n for n in rest if abs(n["time"] - t) <= brk]
-            rest = [n for n in rest if abs(n["time"] - t) > brk]
-            rows.append({"time": min(n["time"] for n in group), "notes": group, "ticks": tick_per_tile})
-        for a, b in zip(rows, rows[1:]):
-            a["ticks"] = round((b["time"] - a["time"]) / tick_duration)
-        duals = sum(1 for r in rows[:-1] if any(n["ticks"] <= tick_per_tile // 2 for n in r["notes"]))
+        # A row with an empty note list is the silent partner of the row before it.
+        duals = sum(1 for r in rows if not r["notes"])
+        rows = [r for r in rows if r["notes"]]
     else:
-        rows = [{"time": n["time"], "notes": [n], "ticks": n["ticks"]} for n in combined]
-        duals = sum(1 for a, b in zip(rows, rows[1:]) if a["time"] == b["time"])
-    long_tiles = sum(1 for r in rows if r["ticks"] > 1.125 * tick_per_tile)
-    length = rows[-1]["time"] - rows[0]["time"] if rows else 0.0
+        times = [r["main"]["timeAppear"] for r in rows]
+        duals = sum(1 for a, b in zip(times, times[1:]) if a == b)
+    long_tiles = sum(1 for r in rows if r["kind"] == "long")
+    length = rows[-1]["main"]["timeAppear"] - rows[0]["main"]["timeAppear"] if rows else 0.0
     # Camera pace: tile lengths per second at the first loop's speed.
-    pace = (division / tick_per_tile) * (bpm / 60)
+    pace = (chart["division"] / tick_per_tile) * (chart["bpm"] / 60)
     taps_per_second = (len(rows) - 1) / length if length > 0 else 0.0
     return {
-        "division": division, "bpm": bpm, "denominator": denominator, "format": fmt,
-        "tracks": [{"name": name, "notes": len(ns)} for name, ns in per_track],
+        "division": chart["division"], "bpm": chart["bpm"], "denominator": chart["denominator"],
+        "tracks": [{"name": t["name"], "notes": t["noteCount"]} for t in chart["tracks"]],
         "rows": len(rows), "long_tiles": long_tiles, "dual_rows": duals,
         "seconds": round(length, 2), "tiles_per_second": round(pace, 2),
         "taps_per_second": round(taps_per_second, 2),
@@ -157,19 +69,26 @@ def cache_name(song, ext):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    as_json = "--json" in sys.argv
-    if len(args) != 2:
+    argv = sys.argv[1:]
+    as_json = "--json" in argv
+    if as_json:
+        argv.remove("--json")
+    tiles = None
+    if "--tiles" in argv and argv.index("--tiles") + 1 < len(argv):
+        i = argv.index("--tiles")
+        tiles = argv[i + 1]
+        del argv[i:i + 2]
+    if len(argv) != 2 or not tiles:
         sys.exit(__doc__)
-    catalogue, root = args
+    catalogue, root = argv
     report, failures = [], []
     for song in read_catalogue(catalogue):
         sample_mode = song.get("urlSongFile", "") == ""
         tpt = int(song.get("tickPerTile") or 48)
         path = os.path.join(root, cache_name(song, "mid"))
         try:
-            chart = build_chart(path, tpt, sample_mode)
-        except (OSError, MidiError, IndexError) as e:
+            chart = build_chart(tiles, path, tpt, sample_mode)
+        except (OSError, ChartError, ValueError) as e:
             failures.append(f"{song['songName']}: {e}")
             continue
         chart.update({"id": int(song["id"]), "songName": song["songName"],
