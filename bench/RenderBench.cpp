@@ -72,11 +72,10 @@ void ChangeSomeLabels(Node* root, long frame) {
         canvas->GetChild(static_cast<size_t>(i))->GetComponent<Text>()->SetText(std::to_string(frame * 7 + i));
 }
 
-void BM_RenderFrameHeadless(benchmark::State& state) {
-    InstallDesktopGraphics();
+// Frames of the scene drawn into the window, a few labels changing each frame.
+void MeasureFrames(benchmark::State& state, Window* window) {
     Engine engine;
-    HeadlessWindow window(540, 960);
-    AttachWindow(engine, &window);
+    AttachWindow(engine, window);
     BuildScene();
     engine.RunFrames(3);
     long frame = 0;
@@ -85,6 +84,12 @@ void BM_RenderFrameHeadless(benchmark::State& state) {
         engine.Frame();
     }
     AttachWindow(engine, nullptr);
+}
+
+void BM_RenderFrameHeadless(benchmark::State& state) {
+    InstallDesktopGraphics();
+    HeadlessWindow window(540, 960);
+    MeasureFrames(state, &window);
 }
 BENCHMARK(BM_RenderFrameHeadless)->Unit(benchmark::kMillisecond);
 
@@ -103,16 +108,7 @@ void BM_RenderFrameSdl(benchmark::State& state) {
         return;
     }
     state.SetLabel((*window)->rendererName());
-    Engine engine;
-    AttachWindow(engine, window->get());
-    BuildScene();
-    engine.RunFrames(3);
-    long frame = 0;
-    for (auto _ : state) {
-        ChangeSomeLabels(engine.root(), ++frame);
-        engine.Frame();
-    }
-    AttachWindow(engine, nullptr);
+    MeasureFrames(state, window->get());
 }
 BENCHMARK(BM_RenderFrameSdl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
