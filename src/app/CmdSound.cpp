@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "gameplay/AudioPlayer.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioResources.h"
@@ -88,14 +89,15 @@ void Run(const SoundArgs& a) {
     std::vector<platform::AudioSource*> sources;
     nlohmann::json report;
     double expected = 0;
-    const float myPitch = std::clamp(1.0f / a.rate, 0.6f, 1.0f);
+    const float myPitch = AudioPlayer::MyPitchFor(a.rate);
     if (!a.file.empty()) {
         auto clip = platform::AudioDecoders::DecodeFile(a.file);
         if (!clip) Fail(clip.error());
         auto* src = platform::Node::Create("music")->AddComponent<platform::AudioSource>();
         src->SetClip(*clip);
         src->SetVolume(a.volume);
-        src->SetOutputAudioMixerGroup(mixer.FindGroup("Music"));
+        platform::AudioMixerGroup* music = mixer.FindGroup("Music");
+        src->SetOutputAudioMixerGroup(music);
         src->SetPitch(a.rate);
         mixer.SetFloat("MyPitch", myPitch);
         src->Play();
@@ -107,7 +109,7 @@ void Run(const SoundArgs& a) {
         report["length"] = (*clip)->length();
         report["rate"] = a.rate;
         report["myPitch"] = myPitch;
-        report["pitchStageLatency"] = audio.core().groupLatencyFrames(1) / double(audio.sampleRate());
+        report["pitchStageLatency"] = audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
     } else {
         const std::vector<int> pitches = ParseChord(a.chord);
         for (size_t i = 0; i < pitches.size(); ++i) {

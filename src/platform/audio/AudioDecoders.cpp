@@ -1,12 +1,11 @@
 #include "platform/audio/AudioDecoders.h"
 
-#include <fstream>
 #include <iterator>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "platform/audio/WavCodec.h"
+#include "platform/storage/File.h"
 
 namespace platform {
 
@@ -42,13 +41,6 @@ void AudioDecoders::Register(std::string kind, Sniff sniff, Decode decode) {
     Entries().push_back({std::move(kind), sniff, std::move(decode)});
 }
 
-bool AudioDecoders::Has(std::string_view kind) {
-    std::lock_guard lock(Mutex());
-    for (auto& e : Entries())
-        if (e.kind == kind) return true;
-    return false;
-}
-
 Expected<AudioClipPtr> AudioDecoders::DecodeBytes(std::string_view bytes, std::string name) {
     Decode decode;
     {
@@ -64,15 +56,12 @@ Expected<AudioClipPtr> AudioDecoders::DecodeBytes(std::string_view bytes, std::s
 }
 
 Expected<AudioClipPtr> AudioDecoders::DecodeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return MakeError("cannot open " + path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return MakeError("cannot read " + path);
+    auto bytes = File::ReadAll(path);
+    if (!bytes) return MakeError(bytes.error());
     std::string name = path;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    return DecodeBytes(ss.str(), std::move(name));
+    return DecodeBytes(*bytes, std::move(name));
 }
 
 }  // namespace platform

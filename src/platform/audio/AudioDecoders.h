@@ -17,7 +17,6 @@ public:
 
     // A later registration of the same kind replaces the earlier one.
     static void Register(std::string kind, Sniff sniff, Decode decode);
-    static bool Has(std::string_view kind);
 
     // Picks the decoder by the file's first bytes, not by its name.
     static Expected<AudioClipPtr> DecodeBytes(std::string_view bytes, std::string name);

@@ -35,7 +35,6 @@ public:
     const std::string& name() const { return name_; }
     // A group by name ("Master", "Music", "Sfx"), or null.
     AudioMixerGroup* FindGroup(std::string_view name) const;
-    AudioMixerGroup* master() const { return groups_.front().get(); }
 
     // False when the mixer exposes no parameter of that name. Values are held to the parameter's
     // range; GetFloat gives the value in force.

@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
+#include "platform/storage/File.h"
 
 namespace platform {
 
@@ -50,8 +51,6 @@ void AudioResources::SetAssetRoot(std::string dir) {
 
 const std::string& AudioResources::assetRoot() { return S().assetRoot; }
 
-void AudioResources::ClearCache() { S().cache.clear(); }
-
 AudioClipPtr AudioResources::Load(std::string_view path) {
     State& s = S();
     if (auto it = s.cache.find(path); it != s.cache.end()) return it->second;
@@ -60,13 +59,13 @@ AudioClipPtr AudioResources::Load(std::string_view path) {
     if (!s.assetRoot.empty() && SafeRelative(path)) {
         for (const char* ext : {".wav", ".ogg", ".mp3"}) {
             const std::string file = s.assetRoot + "/" + std::string(path) + ext;
+            if (!File::Exists(file)) continue;
             auto decoded = AudioDecoders::DecodeFile(file);
             if (decoded) {
                 clip = std::move(*decoded);
                 break;
             }
-            if (decoded.error().rfind("cannot open", 0) != 0)
-                Log::Warning("audio resource " + file + ": " + decoded.error());
+            Log::Warning("audio resource " + file + ": " + decoded.error());
         }
     }
     if (!clip)

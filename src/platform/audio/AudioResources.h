@@ -27,7 +27,6 @@ public:
 
     // Null when there is no such sound (main thread).
     static AudioClipPtr Load(std::string_view path);
-    static void ClearCache();
 };
 
 template <>

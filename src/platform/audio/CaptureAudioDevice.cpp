@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/audio/MixerCore.h"
 #include "platform/audio/WavCodec.h"
+#include "platform/storage/File.h"
 
 namespace platform {
 
@@ -46,10 +46,8 @@ void CaptureAudioDevice::Mix(int64_t frames) {
 Status CaptureAudioDevice::SaveWav(const std::string& path) const {
     const std::string bytes =
         WavCodec::Encode(captured_.data(), capturedFrames(), MixerCore::kChannels, sampleRate_);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return MakeError("cannot write " + path);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) return MakeError("cannot write " + path);
+    if (Status written = File::WriteAtomic(path, bytes); !written)
+        return MakeError("cannot write " + path + ": " + written.error());
     return Status::Ok();
 }
 

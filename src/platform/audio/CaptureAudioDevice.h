@@ -26,7 +26,6 @@ public:
 
     void SetFollowClock(bool on) { followClock_ = on; }
     void SetRecording(bool on) { record_ = on; }
-    bool recording() const { return record_; }
 
     int64_t framesMixed() const { return framesMixed_; }
     // Interleaved stereo of everything mixed while recording.

@@ -70,7 +70,6 @@ public:
     size_t trackCount() const { return tracks_.size(); }
     // The text of the track's first Sequence/Track Name event; empty without one.
     const std::string& trackName(size_t track) const { return tracks_[track].name; }
-    size_t trackSize(size_t track) const { return tracks_[track].chunk.size(); }  // bytes
 
     // Calls f(const MidiEvent&) for each event of the track, in stored order.
     template <class F>

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/audio/WavCodec.h"
 #include "platform/core/Log.h"
+#include "platform/storage/File.h"
 
 namespace platform {
 
@@ -103,11 +102,8 @@ AudioClipPtr PianoSampleBank::Get(int pitch) {
     if (pitch < kLowest || pitch > kHighest) return nullptr;
     const std::string name = "Piano/" + std::to_string(pitch);
     if (!cacheDir_.empty()) {
-        std::ifstream in(CachePath(pitch), std::ios::binary);
-        if (in) {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            if (auto clip = WavCodec::Decode(ss.str(), name)) return *clip;
+        if (auto cached = File::ReadAll(CachePath(pitch))) {
+            if (auto clip = WavCodec::Decode(*cached, name)) return *clip;
             Log::Warning("piano sample cache: " + CachePath(pitch) + " is damaged; rendering it again");
         }
     }
@@ -115,24 +111,12 @@ AudioClipPtr PianoSampleBank::Get(int pitch) {
     if (!rendered) return nullptr;
     AudioClipPtr clip = *rendered;
     if (!cacheDir_.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(cacheDir_, ec);
-        // Written aside and renamed, so a crash never leaves half a sample under the real name.
         const std::string path = CachePath(pitch);
-        const std::string temp = path + ".tmp";
         const std::string bytes = WavCodec::Encode(*clip, WavSampleFormat::Pcm16);
         // Hand out what a later run will read back, so the first run sounds the same.
         if (auto stored = WavCodec::Decode(bytes, name)) clip = *stored;
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out) ec = std::make_error_code(std::errc::io_error);
-        }
-        if (!ec) std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            std::filesystem::remove(temp, ec);
-            Log::Warning("piano sample cache: cannot write " + path);
-        }
+        // Atomic, so a crash never leaves half a sample under the real name.
+        if (!File::WriteAtomic(path, bytes)) Log::Warning("piano sample cache: cannot write " + path);
     }
     return clip;
 }

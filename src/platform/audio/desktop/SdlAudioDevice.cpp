@@ -50,7 +50,6 @@ Status SdlAudioDevice::Start(MixerCore& core) {
     }
     const char* drv = SDL_GetCurrentAudioDriver();
     driver_ = drv ? drv : "unknown";
-    obtainedFrames_ = have.samples;
     SDL_PauseAudioDevice(device_, 0);
     return Status::Ok();
 }

@@ -21,7 +21,6 @@ public:
     std::string name() const override { return "sdl:" + driver_; }
 
     const std::string& driver() const { return driver_; }
-    int bufferFrames() const { return obtainedFrames_; }
     // Frames the audio thread has mixed (any thread).
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
 
@@ -29,7 +28,6 @@ private:
     static void Callback(void* self, unsigned char* stream, int len);
 
     int bufferFrames_;
-    int obtainedFrames_ = 0;
     uint32_t device_ = 0;
     bool ownsSubsystem_ = false;
     std::string driver_;

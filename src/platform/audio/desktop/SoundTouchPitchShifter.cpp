@@ -55,7 +55,6 @@ int SoundTouchPitchShifter::Calibrate(int sampleRate) {
         for (int i = 0; i < kBlock && onset < 0; ++i)
             if (std::fabs(buf[2 * i]) > 0.05f) onset = n0 + i;
     }
-    underruns_ = 0;
     return onset >= burstStart ? static_cast<int>(onset - burstStart) : 0;
 }
 
@@ -70,7 +69,6 @@ void SoundTouchPitchShifter::Process(float* inout, int frames) {
     int got = 0;
     if (primed_) {
         got = static_cast<int>(st_->receiveSamples(inout, static_cast<unsigned>(frames)));
-        if (got < frames) ++underruns_;
     }
     std::fill(inout + static_cast<size_t>(got) * 2, inout + static_cast<size_t>(frames) * 2, 0.0f);
 }

@@ -20,9 +20,6 @@ public:
     void Process(float* inout, int frames) override;
     int latencyFrames() const override { return latency_; }
 
-    // Blocks that came out short after the stage had filled up (heard as a dropout).
-    long underruns() const { return underruns_; }
-
 private:
     int Calibrate(int sampleRate);
 
@@ -31,7 +28,6 @@ private:
     int primeLevel_;
     int latency_;
     bool primed_ = false;
-    long underruns_ = 0;
 };
 
 }  // namespace platform
