@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +13,7 @@
 #include "gameplay/MidiToNotes.h"
 #include "gameplay/SongChart.h"
 #include "platform/core/Log.h"
+#include "platform/serial/FloatText.h"
 
 namespace {
 
@@ -51,15 +51,12 @@ std::string FloatText(float v) {
     return std::string(buf, r.ptr);
 }
 
-// As a JSON number: the double nearest that shortest text, which JSON writes back as the same text.
-double JsonFloat(float v) { return std::strtod(FloatText(v).c_str(), nullptr); }
-
 nlohmann::ordered_json NoteJson(const NoteData& n, bool withVolume) {
     nlohmann::ordered_json j;
     j["pitch"] = n.pitch;
-    j["timeAppear"] = JsonFloat(n.timeAppear);
-    j["duration"] = JsonFloat(n.duration);
-    if (withVolume) j["volume"] = JsonFloat(n.volume);
+    j["timeAppear"] = platform::FloatAsShortDouble(n.timeAppear);
+    j["duration"] = platform::FloatAsShortDouble(n.duration);
+    if (withVolume) j["volume"] = platform::FloatAsShortDouble(n.volume);
     j["totalTick"] = n.totalTick;
     return j;
 }
@@ -68,16 +65,16 @@ void PrintJson(const MidiData& midi, const SongChart& chart) {
     nlohmann::ordered_json out;
     out["division"] = midi.deltaTicksPerQuarterNote;
     out["bpm"] = midi.bpm;
-    out["tickDuration"] = JsonFloat(midi.tickDuration);
+    out["tickDuration"] = platform::FloatAsShortDouble(midi.tickDuration);
     out["denominator"] = midi.denominator;
     auto& tracks = out["tracks"] = nlohmann::ordered_json::array();
     for (const auto& t : midi.tracks)
         tracks.push_back({{"name", t.trackName}, {"noteCount", t.notes.size()}});
-    out["cameraSpeed"] = JsonFloat(chart.CameraSpeed());
+    out["cameraSpeed"] = platform::FloatAsShortDouble(chart.CameraSpeed());
     auto& rows = out["rows"] = nlohmann::ordered_json::array();
     for (const NoteGroup& row : chart.list_group_notes) {
         nlohmann::ordered_json r;
-        r["timeAppearGroup"] = JsonFloat(row.timeAppearGroup);
+        r["timeAppearGroup"] = platform::FloatAsShortDouble(row.timeAppearGroup);
         r["main"] = NoteJson(*row.mainNote, false);
         if (row.notes) {
             r["notes"] = nlohmann::ordered_json::array();
@@ -86,8 +83,8 @@ void PrintJson(const MidiData& midi, const SongChart& chart) {
             r["notes"] = nullptr;
         }
         r["kind"] = chart.IsShortTile(row) ? "short" : "long";
-        r["height"] = JsonFloat(chart.TileHeight(row));
-        r["y"] = JsonFloat(chart.TileY(row));
+        r["height"] = platform::FloatAsShortDouble(chart.TileHeight(row));
+        r["y"] = platform::FloatAsShortDouble(chart.TileY(row));
         rows.push_back(std::move(r));
     }
     // Track names are raw bytes from the file.
