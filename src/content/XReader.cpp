@@ -60,10 +60,9 @@ std::vector<std::string_view> XReader::Split(std::string_view s, char sep) {
 }
 
 platform::Vec3 XReader::GetVector3(std::string_view text) {
-    auto parts = Split(text, ',');
-    if (parts.size() != 3) return {};
-    return {ParseFloat(parts[0]).value_or(0), ParseFloat(parts[1]).value_or(0),
-            ParseFloat(parts[2]).value_or(0)};
+    platform::Vec3 v;  // zero unless the text holds a vector
+    ParseValue(v, text);
+    return v;
 }
 
 bool XReader::HorizontalData::Next(Pair& out) {

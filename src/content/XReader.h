@@ -89,11 +89,7 @@ public:
     // The vector rule: exactly three comma-separated parts; a part that does not parse gives 0.
     template <class T>
     static bool VectorParse(T& record, platform::Vec3 T::*field, std::string_view cell) {
-        auto parts = Split(cell, ',');
-        if (parts.size() != 3) return false;
-        record.*field = platform::Vec3(ParseFloat(parts[0]).value_or(0), ParseFloat(parts[1]).value_or(0),
-                                       ParseFloat(parts[2]).value_or(0));
-        return true;
+        return ParseValue(record.*field, cell);
     }
 
     // The records of a table; none when the content is empty.

@@ -84,22 +84,11 @@ void VisualState::SetState2(float value) {
     OnAfterChange.Raise();
 }
 
-void VisualState::ShowWeights(float progress, bool isComplete, bool structsFirst) {
+void VisualState::ShowWeights(float progress, bool isComplete) {
     const int n = nStates();
     const auto& w = transitionData.nStateAmount;
-    auto plain = [&] {
-        for (auto& v : listValue) v.SetValueAmount(targetState, progress, n, oldState, w, isComplete);
-    };
-    auto structs = [&] {
-        for (auto& s : listStruct) s.SetValueAmount(targetState, progress, n, oldState, w, isComplete);
-    };
-    if (structsFirst) {
-        structs();
-        plain();
-    } else {
-        plain();
-        structs();
-    }
+    for (auto& s : listStruct) s.SetValueAmount(targetState, progress, n, oldState, w, isComplete);
+    for (auto& v : listValue) v.SetValueAmount(targetState, progress, n, oldState, w, isComplete);
 }
 
 void VisualState::TransitionFrame() {
@@ -113,7 +102,7 @@ void VisualState::TransitionFrame() {
     if (done) t = sign <= 0 ? 0.0f : 1.0f;
     const float p = transitionData.curve.Evaluate(t);
     UpdateStateWeights(transitionData.nStateAmount, nStates(), oldState, targetState, p);
-    ShowWeights(p, done, true);
+    ShowWeights(p, done);
     countTime += platform::Time::deltaTime * static_cast<float>(sign);
     if (done) {
         state = oldState = (sign < 1 ? oldState : targetState);
@@ -181,7 +170,7 @@ void VisualState::OnDrag(float delta) {
     const float p =
         transitionData.curve.length() > 0 ? transitionData.curve.Evaluate(DragFraction()) : DragFraction();
     UpdateStateWeights(transitionData.nStateAmount, nStates(), oldState, targetState, p);
-    ShowWeights(p, false, true);
+    ShowWeights(p, false);
     NotifyListeners();
 }
 
@@ -194,12 +183,7 @@ bool VisualState::OnEndDrag(int dragSign) {
     const int destination = towards ? targetState : oldState;
     OnBeforeChange.Raise();
     if (!haveTween()) {
-        state = destination;
-        oldState = targetState = destination;
-        ClearWeights();
-        ApplyState(destination);
-        NotifyListeners();
-        OnAfterChange.Raise();
+        SetStateWithoutTransition(destination);
     } else {
         state = destination;
         countTime = f * transitionData.time_;

@@ -78,7 +78,8 @@ private:
     void Refresh();
     void ApplyState(int index);
     void TransitionFrame();
-    void ShowWeights(float progress, bool isComplete, bool structsFirst);
+    // Structured bindings first, then the plain ones.
+    void ShowWeights(float progress, bool isComplete);
     void NotifyListeners();
     void ClearWeights();
     void Subscribe();
