@@ -10,9 +10,11 @@ Usage: check_chart.py CATALOGUE CONTENT_ROOT --tiles PATH [--json]
 
 import json
 import os
-import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from build_catalogue import song_cache_name  # noqa: E402
 
 
 class ChartError(Exception):
@@ -63,11 +65,6 @@ def read_catalogue(path):
     return songs
 
 
-def cache_name(song, ext):
-    key = f"{song['id']}_{song['songName']}_{song['author']}".strip()
-    return re.sub(r"[^0-9a-zA-Z]+", "", key) + "." + ext
-
-
 def main():
     argv = sys.argv[1:]
     as_json = "--json" in argv
@@ -85,7 +82,7 @@ def main():
     for song in read_catalogue(catalogue):
         sample_mode = song.get("urlSongFile", "") == ""
         tpt = int(song.get("tickPerTile") or 48)
-        path = os.path.join(root, cache_name(song, "mid"))
+        path = os.path.join(root, song_cache_name(song["id"], song["songName"], song["author"], "mid"))
         try:
             chart = build_chart(tiles, path, tpt, sample_mode)
         except (OSError, ChartError, ValueError) as e:

@@ -17,6 +17,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from build_catalogue import FIELDS  # noqa: E402
+
 CODE_KEYS = {"17": "{0}", "19": "{0}", "24": None, "25": None, "26": "{0}"}
 LANGUAGES = ["English", "Vietnamese", "French"]
 CONFIG_TYPES = {
@@ -24,8 +27,6 @@ CONFIG_TYPES = {
     "conditionPerfectScore": dict, "tabConfig": dict, "freeReviveItemConfig": dict,
     "maxContinueCount": int, "showFullAdsAtSongStart": int,
 }
-COLUMNS = ["id", "songName", "author", "typeData", "typeValue", "location", "urlMidiFile",
-           "urlSongFile", "tickPerTile", "theme"]
 
 
 def check_localization(path, errors):
@@ -85,7 +86,7 @@ def check_catalogue(assets, errors):
     path = os.path.join(assets, "content", "data", "Configs", "songdata_global.txt")
     lines = open(path, encoding="utf-8").read().rstrip("\n").split("\n")
     header = lines[0].split("\t")
-    if header != COLUMNS:
+    if header != FIELDS:
         errors.append(f"{path}: columns {header}")
     embed = json.load(open(os.path.join(assets, "embed.json"), encoding="utf-8"))
     embedded = {e["fileName"]: e["path"] for e in embed["embedData"]}
