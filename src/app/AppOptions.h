@@ -34,4 +34,4 @@ void RegisterCommands(CLI::App& app);
 void AddRunGameOptions(CLI::App& app);
 
 // Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
-int RunGame(CLI::App& app);
+int RunGame();

@@ -1,7 +1,5 @@
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "app/AppOptions.h"
 #include "app/FramePacer.h"
@@ -83,8 +81,7 @@ void AddRunGameOptions(CLI::App& app) {
     app.add_flag("--software-renderer", o.software, "Draw with SDL's software renderer");
 }
 
-int RunGame(CLI::App& app) {
-    (void)app;
+int RunGame() {
     platform::InstallDesktopGraphics();
     if (GetAppOptions().headless) return RunHeadless(Options());
     return RunWindow(Options());

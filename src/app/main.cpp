@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    if (app.get_subcommands().empty()) return RunGame(app);
+    if (app.get_subcommands().empty()) return RunGame();
     return 0;
 }
