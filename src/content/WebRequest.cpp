@@ -31,8 +31,6 @@ const std::array<std::u32string_view, 15> WebRequest::VietnameseSigns = {
 
 namespace {
 
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 bool IsAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -132,12 +130,9 @@ std::string WebRequest::SongKey(const SongDataModel& song) {
 }
 
 std::string WebRequest::ValidateFileName(const std::string& fileName) {
-    size_t b = 0, e = fileName.size();
-    while (b < e && IsTrimmed(fileName[b])) ++b;
-    while (e > b && IsTrimmed(fileName[e - 1])) --e;
     std::string kept;
-    for (size_t i = b; i < e; ++i)
-        if (IsAsciiAlnum(fileName[i])) kept += fileName[i];
+    for (char c : fileName)
+        if (IsAsciiAlnum(c)) kept += c;
     return kept;
 }
 

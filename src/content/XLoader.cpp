@@ -18,15 +18,6 @@ using platform::Log;
 
 namespace {
 
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsTrimmed(s[b])) ++b;
-    while (e > b && IsTrimmed(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 bool IsNameChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
            c == '?' || c == '_';
@@ -138,10 +129,8 @@ bool XLoader::Exists(const std::string& fileName) {
 }
 
 std::string XLoader::ValidateFileName(const std::string& fileName) {
-    std::string name = Trim(fileName);
-    if (name.empty()) return name;
-    std::string kept;
-    for (char c : name)
+    std::string kept;  // white space is never kept, so a padded name needs no trimming
+    for (char c : fileName)
         if (IsNameChar(c)) kept += c == '?' ? '_' : c;
     // "." and ".." would name the data directory or its parent, never a file in the cache.
     if (kept == "." || kept == "..") return "";
