@@ -152,6 +152,8 @@ Status SongCatalogue::ParseSongData(const std::string& fileName, std::string_vie
             source_ = Source::Stored;
         } else {
             auto embedded = TryGetEmbedData(fileName);
+            if (!embedded && songTxt.empty() && !songTxtPath_.empty())
+                songTxt = BuiltinAssets::LoadText(songTxtPath_).value_or("");
             const std::string_view text = embedded ? std::string_view(*embedded) : std::string_view(songTxt);
             // A broken built-in table must not stop start-up: the game comes up with no songs.
             if (Status s = ReadTable(text, list); !s) {
@@ -235,7 +237,8 @@ std::shared_ptr<const std::string> SongCatalogue::TryGetEmbedData(const std::str
 
 void SongCatalogue::LoadBuiltins() {
     const BuiltinAssets::Manifest manifest = BuiltinAssets::LoadManifest();
-    songTxt = BuiltinAssets::LoadText(manifest.songTxt).value_or("");
+    songTxt.clear();
+    songTxtPath_ = manifest.songTxt;
     embedData.clear();
     embedInfoMapper.clear();
     for (const auto& file : manifest.embedData) embedData.push_back({file.fileName, nullptr, file.path});

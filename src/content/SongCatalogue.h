@@ -35,7 +35,7 @@ public:
 
     std::vector<SongDataModel> songs;
     std::map<std::string, std::vector<SongDataModel>> songLocationMapper;
-    std::string songTxt;  // the built-in table
+    std::string songTxt;  // the built-in table, read from the build's copy when first needed
     std::vector<EmbedInfo> embedData;
     std::map<std::string, EmbedInfo> embedInfoMapper;
 
@@ -74,4 +74,5 @@ private:
     void GroupByLocation(const TabConfig& tabConfig);
 
     Source source_ = Source::None;
+    std::string songTxtPath_;  // the build's copy of songTxt
 };
