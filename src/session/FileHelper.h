@@ -15,7 +15,7 @@ class FileHelper {
 public:
     // The app's persistent data directory.
     static const std::string& DataPath() { return platform::Storage::DataDir(); }
-    static std::string PathOf(const std::string& fileName) { return DataPath() + "/" + fileName; }
+    static std::string PathOf(const std::string& fileName) { return platform::Storage::PathOf(fileName); }
 
     template <class T>
     static bool SaveObjectToLocal(const T& data, const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/WavCodec.h"

@@ -119,6 +119,17 @@ TEST_F(EngineTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(Take(), (Calls{"s.Start", "s.Update", "s.LateUpdate"}));
 }
 
+TEST_F(EngineTest, DestroyingNeverStartedDisabledComponentKeepsOthersStarting) {
+    Node* a = Node::Create("a");
+    a->AddComponent<Probe>("a")->SetEnabled(false);
+    engine.Frame();
+    Node::Create("b")->AddComponent<Probe>("b");
+    DestroyImmediate(a);
+    Take();
+    engine.Frame();
+    EXPECT_EQ(Take(), (Calls{"b.Start", "b.Update", "b.LateUpdate"}));
+}
+
 TEST_F(EngineTest, TransformsComposeThroughParents) {
     Node* p = Node::Create("p");
     p->localPosition = {10, 0};

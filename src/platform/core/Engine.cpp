@@ -49,11 +49,10 @@ void Engine::Unregister(Component* c) {
         components_[c->registryIndex_] = nullptr;
         ++nullSlots_;
     }
-    if (!c->started_ && pendingStarts_ > 0 && c->awoken_) --pendingStarts_;
 }
 
 void Engine::NoteStartPending(Component* c) {
-    if (!c->started_) ++pendingStarts_;
+    if (!c->started_) startsPending_ = true;
 }
 
 void Engine::UpdateTime() {
@@ -82,8 +81,8 @@ void Engine::Frame() {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
 
     const size_t n = components_.size();
-    if (pendingStarts_ > 0) {
-        pendingStarts_ = 0;
+    if (startsPending_) {
+        startsPending_ = false;
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
             if (c && c->enabledNow_ && !c->started_) {

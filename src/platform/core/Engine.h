@@ -102,7 +102,9 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Node> root_;
     std::vector<Component*> components_;
-    size_t pendingStarts_ = 0;
+    // Some component was enabled before its Start ran; a flag, not a count, so a component leaving
+    // without starting can never hide another one's Start.
+    bool startsPending_ = false;
     size_t nullSlots_ = 0;
     std::vector<Node*> destroyNodes_;
     std::vector<Component*> destroyComponents_;

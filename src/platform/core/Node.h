@@ -102,7 +102,6 @@ private:
     Node(std::string name, Engine* engine);
     void Attach(std::unique_ptr<Component> c);
     void ActivateTree(bool becameActive);
-    void MarkDestroyed();
     std::unique_ptr<Node> DetachFromParent();
 
     Engine* engine_;

@@ -80,7 +80,6 @@ void TweenManager::Add(std::shared_ptr<detail::TweenCore> tween) {
 }
 
 void TweenManager::PreLateUpdate() {
-    updating_ = true;
     const double scaled = Time::deltaTime, unscaled = Time::unscaledDeltaTime;
     // Tweens added by callbacks land past `n` and start next frame. Nothing is erased while this
     // runs, so the raw pointers stay valid even if the vector grows.
@@ -93,7 +92,6 @@ void TweenManager::PreLateUpdate() {
         t->Goto(t->elapsed + step);
         if (!t->killed && t->complete && t->autoKill) Kill(*t, false);
     }
-    updating_ = false;
     Compact();
 }
 

@@ -105,7 +105,6 @@ private:
 
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
     std::unordered_map<const void*, int> links_;  // object -> tweens linked to it
-    bool updating_ = false;
     size_t killedCount_ = 0;
     size_t nestedCount_ = 0;
 };

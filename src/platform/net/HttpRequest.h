@@ -7,9 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include "platform/core/Engine.h"
 
 namespace platform {
 

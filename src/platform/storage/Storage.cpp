@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 std::string g_dataDir;
+std::string g_createdDir;  // made on disk once per path: DataDir() is asked on every file access
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -30,12 +31,18 @@ std::string DefaultDataDir() {
 
 const std::string& Storage::DataDir() {
     if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(g_dataDir, ec);
+    if (g_createdDir != g_dataDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(g_dataDir, ec);
+        g_createdDir = g_dataDir;
+    }
     return g_dataDir;
 }
 
-void Storage::SetDataDir(const std::string& dir) { g_dataDir = dir; }
+void Storage::SetDataDir(const std::string& dir) {
+    g_dataDir = dir;
+    g_createdDir.clear();
+}
 
 std::string Storage::PathOf(const std::string& fileName) { return DataDir() + "/" + fileName; }
 
