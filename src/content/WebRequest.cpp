@@ -57,13 +57,6 @@ std::shared_ptr<HttpRequest> MakeRequest(const std::string& uri, const std::stri
     return HttpRequest::Get(uri);
 }
 
-struct AbortUnlessDone {
-    std::shared_ptr<HttpRequest> request;
-    ~AbortUnlessDone() {
-        if (request && !request->isDone()) request->Abort();
-    }
-};
-
 }  // namespace
 
 void WebRequest::Awake() {
@@ -105,7 +98,7 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
         uri = FileUrl(GetLocalPath(fileName));
         local = true;
     }
-    AbortUnlessDone guard{MakeRequest(uri, extension)};
+    platform::AbortUnlessDone guard{MakeRequest(uri, extension)};
     const auto request = guard.request;
     request->Send();
     while (!request->isDone()) {

@@ -28,14 +28,6 @@ std::string LastSegment(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Stops the request when the task that waits for it goes away first.
-struct AbortUnlessDone {
-    std::shared_ptr<platform::HttpRequest> request;
-    ~AbortUnlessDone() {
-        if (request && !request->isDone()) request->Abort();
-    }
-};
-
 std::string StripBom(std::string text) {
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;
@@ -107,7 +99,7 @@ void XLoader::LoadCacheOrDowload(const std::string& path, OnCompleted onComplete
 }
 
 platform::Task XLoader::Download(std::string uri, OnBytes onCompleted, OnError onError, float timeout) {
-    AbortUnlessDone guard{platform::HttpRequest::Get(uri)};
+    platform::AbortUnlessDone guard{platform::HttpRequest::Get(uri)};
     auto& request = guard.request;
     request->SetTimeout(timeout);
     request->Send();

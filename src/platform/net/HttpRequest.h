@@ -104,6 +104,14 @@ private:
     mutable std::shared_ptr<Sprite> texture_;
 };
 
+// Held by a task that waits for a request: stops the request when the task goes away first.
+struct AbortUnlessDone {
+    std::shared_ptr<HttpRequest> request;
+    ~AbortUnlessDone() {
+        if (request && !request->isDone()) request->Abort();
+    }
+};
+
 // The transport used by Send(); the desktop host installs curl, tests may install a fake.
 // Without one, Send() fails the request at once with a network error.
 class Http {
