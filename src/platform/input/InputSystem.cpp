@@ -31,16 +31,6 @@ Node* FindHandlerNode(Node* from) {
     return nullptr;
 }
 
-template <class I, class F>
-void Send(Node* n, F&& f) {
-    if (!n) return;
-    for (size_t i = 0; i < n->components().size(); ++i) {
-        Component* c = n->components()[i].get();
-        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<I*>(c)) f(*h);
-    }
-}
-
 bool HandlesPointers(Node* n) {
     for (; n; n = n->parent())
         if (NodeHandles<IPointerDownHandler>(n) || NodeHandles<IPointerUpHandler>(n) ||
@@ -50,31 +40,49 @@ bool HandlesPointers(Node* n) {
     return false;
 }
 
-void CollectNodes(Node* n, std::vector<Node*>& out) {
-    out.push_back(n);
-    for (size_t i = 0; i < n->childCount(); ++i) CollectNodes(n->GetChild(i), out);
-}
-
 }  // namespace
 
 InputSystem& InputSystem::Get() { return Engine::Current()->GetSystem<InputSystem>(); }
 
-void InputSystem::RefreshLive() {
-    live_.clear();
-    if (Engine* e = Engine::Current()) CollectNodes(e->root(), live_);
-    std::sort(live_.begin(), live_.end());
+template <class I, class F>
+void InputSystem::Send(Node* n, F&& f) {
+    if (!n) return;
+    const size_t slot = sending_.size();
+    sending_.push_back(n);
+    for (size_t i = 0; sending_[slot] && i < n->components().size(); ++i) {
+        Component* c = n->components()[i].get();
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<I*>(c)) f(*h);
+    }
+    sending_.pop_back();
 }
 
-bool InputSystem::Alive(Node* n) const {
-    return n && std::binary_search(live_.begin(), live_.end(), n) && !n->destroyed();
+// Handlers may destroy nodes at once: forget them so nothing reads freed memory. Entries are
+// nulled in place because the hover lists may be mid-iteration.
+void InputSystem::OnNodeDestroyed(Node* node) {
+    auto forget = [node](Node*& n) {
+        if (n == node) n = nullptr;
+    };
+    for (Pointer& p : pointers_) {
+        if (p.hit.node == node) p.hit = {};
+        forget(p.pressHit);
+        forget(p.downHandler);
+        forget(p.clickHandler);
+        for (Node*& n : p.entered) forget(n);
+    }
+    for (Node*& n : chain_) forget(n);
+    for (Node*& n : sending_) forget(n);
+}
+
+void InputSystem::OnComponentDestroyed(Component* component) {
+    if (component != selected_) return;
+    selected_ = nullptr;
+    if (window_) window_->SetTextInput(false);
 }
 
 void InputSystem::EarlyUpdate() {
     events_.clear();
     if (window_) window_->PollEvents(events_);
-    bool tracking = false;
-    for (const Pointer& p : pointers_) tracking = tracking || p.down || !p.entered.empty();
-    if (!events_.empty() || tracking) RefreshLive();
     for (const WindowEvent& e : events_) Process(e);
     // Things move under still pointers: test held and hovering pointers again.
     for (Pointer& p : pointers_)
@@ -123,35 +131,35 @@ void InputSystem::UpdateHover(Pointer& p, const Hit& hit) {
     if (chain_ == p.entered) return;
     PointerEventData d = MakeData(p, hit);
     for (Node* n : p.entered)
-        if (std::find(chain_.begin(), chain_.end(), n) == chain_.end() && Alive(n))
+        if (std::find(chain_.begin(), chain_.end(), n) == chain_.end())
             Send<IPointerExitHandler>(n, [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
     for (auto it = chain_.rbegin(); it != chain_.rend(); ++it)
         if (std::find(p.entered.begin(), p.entered.end(), *it) == p.entered.end())
             Send<IPointerEnterHandler>(*it, [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
     p.entered.assign(chain_.begin(), chain_.end());
+    std::erase(p.entered, nullptr);
 }
 
 void InputSystem::Process(const WindowEvent& e) {
     Engine* engine = Engine::Current();
     switch (e.type) {
         case WindowEventType::PointerDown: {
-            if (live_.empty()) RefreshLive();
             Pointer& p = PointerFor(e.pointerId, e.touch);
             p.down = true;
             p.position = p.pressPosition = {e.x, e.y};
-            const Hit hit = Raycast(p.position);
-            UpdateHover(p, hit);
+            p.hit = Raycast(p.position);
+            UpdateHover(p, p.hit);  // p.hit is cleared if a handler destroys its node
             // Pressing anywhere but the selected field ends its editing.
             if (selected_) {
                 bool inside = false;
-                for (Node* n = hit.node; n && !inside; n = n->parent()) inside = n == selected_->node();
+                for (Node* n = p.hit.node; n && !inside; n = n->parent()) inside = n == selected_->node();
                 if (!inside) Select(nullptr);
             }
-            p.pressHit = hit.node;
-            p.fromBackground = hit.kind == HitKind::Background;
-            p.downHandler = FindHandlerNode<IPointerDownHandler>(hit.node);
-            p.clickHandler = FindHandlerNode<IPointerClickHandler>(hit.node);
-            PointerEventData d = MakeData(p, hit);
+            p.pressHit = p.hit.node;
+            p.fromBackground = p.hit.kind == HitKind::Background;
+            p.downHandler = FindHandlerNode<IPointerDownHandler>(p.hit.node);
+            p.clickHandler = FindHandlerNode<IPointerClickHandler>(p.hit.node);
+            PointerEventData d = MakeData(p, p.hit);
             Send<IPointerDownHandler>(p.downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
             break;
         }
@@ -166,20 +174,22 @@ void InputSystem::Process(const WindowEvent& e) {
             Pointer& p = PointerFor(e.pointerId, e.touch);
             if (!p.down) break;
             p.position = {e.x, e.y};
-            const Hit hit = Raycast(p.position);
-            PointerEventData d = MakeData(p, hit);
-            if (Alive(p.pressHit)) {
+            p.hit = Raycast(p.position);
+            PointerEventData d = MakeData(p, p.hit);
+            if (p.pressHit) {
                 Node* up = FindHandlerNode<IPointerUpHandler>(p.pressHit);
                 Send<IPointerUpHandler>(up, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
             }
-            if (e.type == WindowEventType::PointerUp && Alive(p.clickHandler) &&
-                FindHandlerNode<IPointerClickHandler>(hit.node) == p.clickHandler)
+            if (e.type == WindowEventType::PointerUp && p.clickHandler &&
+                FindHandlerNode<IPointerClickHandler>(p.hit.node) == p.clickHandler) {
+                d = MakeData(p, p.hit);  // an up handler may have destroyed what d pointed at
                 Send<IPointerClickHandler>(p.clickHandler,
                                            [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+            }
             p.down = false;
             p.pressHit = p.downHandler = p.clickHandler = nullptr;
             // A lifted finger is nowhere; a mouse still hovers.
-            UpdateHover(p, p.touch ? Hit{} : hit);
+            UpdateHover(p, p.touch ? Hit{} : p.hit);
             if (p.touch) {
                 const int id = p.id;
                 std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });

@@ -48,12 +48,16 @@ public:
     bool IsPointerDown(int pointerId) const;
     size_t pointersDown() const;
 
+    void OnNodeDestroyed(Node* node) override;
+    void OnComponentDestroyed(Component* component) override;
+
 private:
     struct Pointer {
         int id = 0;
         bool touch = true;
         bool down = false;
         Vec2 position, pressPosition;
+        Hit hit;                      // latest raycast while its event is handled
         Node* pressHit = nullptr;     // hit node at press
         Node* downHandler = nullptr;  // node whose handler took the press
         Node* clickHandler = nullptr;
@@ -64,15 +68,16 @@ private:
     Pointer& PointerFor(int id, bool touch);
     void UpdateHover(Pointer& p, const Hit& hit);
     PointerEventData MakeData(const Pointer& p, const Hit& hit) const;
-    void RefreshLive();
-    bool Alive(Node* n) const;
+    // Calls f on each live I of n, stopping if a handler destroys n.
+    template <class I, class F>
+    void Send(Node* n, F&& f);
     void Visit(const UiElement& element) override;
 
     Window* window_ = nullptr;
     std::vector<WindowEvent> events_;
     std::vector<Pointer> pointers_;
-    std::vector<Node*> live_;
     std::vector<Node*> chain_;
+    std::vector<Node*> sending_;  // nodes whose handlers are running, nulled when destroyed
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;
     Component* selected_ = nullptr;

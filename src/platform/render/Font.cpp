@@ -3,16 +3,12 @@
 #include <filesystem>
 
 #include "platform/render/Resources.h"
+#include "platform/storage/File.h"
 
 namespace platform {
 namespace {
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 const char* const kCjkFallback = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-bool Exists(const std::string& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec);
-}
 }  // namespace
 
 const std::string& Font::FileForStyle(int style) const {
@@ -28,8 +24,8 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
     font->name = std::filesystem::path(path).stem().string();
     font->files.push_back(path);
     const std::string dejavu = std::string(kDejaVu) + "DejaVuSans.ttf";
-    if (path != dejavu && Exists(dejavu)) font->files.push_back(dejavu);
-    if (Exists(kCjkFallback)) font->files.push_back(kCjkFallback);
+    if (path != dejavu && File::Exists(dejavu)) font->files.push_back(dejavu);
+    if (File::Exists(kCjkFallback)) font->files.push_back(kCjkFallback);
     return font;
 }
 
@@ -39,15 +35,15 @@ std::shared_ptr<Font> Font::Default() {
     if (auto shipped = Resources::Resolve("fonts/default", {".ttf", ".otf"}))
         return cached = FromFile(*shipped);
     const std::string dir = kDejaVu;
-    if (!Exists(dir + "DejaVuSans.ttf")) {
-        if (!Exists(kCjkFallback)) return nullptr;
+    if (!File::Exists(dir + "DejaVuSans.ttf")) {
+        if (!File::Exists(kCjkFallback)) return nullptr;
         return cached = FromFile(kCjkFallback);
     }
     cached = FromFile(dir + "DejaVuSans.ttf");
     cached->name = "DejaVuSans";
-    if (Exists(dir + "DejaVuSans-Bold.ttf")) cached->boldFile = dir + "DejaVuSans-Bold.ttf";
-    if (Exists(dir + "DejaVuSans-Oblique.ttf")) cached->italicFile = dir + "DejaVuSans-Oblique.ttf";
-    if (Exists(dir + "DejaVuSans-BoldOblique.ttf"))
+    if (File::Exists(dir + "DejaVuSans-Bold.ttf")) cached->boldFile = dir + "DejaVuSans-Bold.ttf";
+    if (File::Exists(dir + "DejaVuSans-Oblique.ttf")) cached->italicFile = dir + "DejaVuSans-Oblique.ttf";
+    if (File::Exists(dir + "DejaVuSans-BoldOblique.ttf"))
         cached->boldItalicFile = dir + "DejaVuSans-BoldOblique.ttf";
     return cached;
 }

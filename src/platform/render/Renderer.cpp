@@ -38,16 +38,12 @@ void Renderer::DrawFrame(Node* root) {
     if (!device_) return;
     Screen::width = device_->width();
     Screen::height = device_->height();
-    quads_ = 0;
     Camera* cam = Camera::main();
     device_->BeginFrame(cam ? cam->backgroundColor : clearColor);
     if (cam) {
         const Affine2 worldToScreen = cam->WorldToScreen();
         SpriteRenderer::CollectSorted(root, sprites_);
-        for (SpriteRenderer* s : sprites_) {
-            s->Draw(*device_, worldToScreen);
-            ++quads_;
-        }
+        for (SpriteRenderer* s : sprites_) s->Draw(*device_, worldToScreen);
     }
     CollectCanvases(root, canvases_);
     for (Canvas* c : canvases_) {
@@ -70,7 +66,6 @@ void Renderer::Visit(const UiElement& e) {
             device_->SetClip(clip_);
         }
         g->DrawUi(*device_, e);
-        ++quads_;
     }
 }
 

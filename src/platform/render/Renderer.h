@@ -24,8 +24,6 @@ public:
     // Draws one frame now (tests and screenshots outside the frame loop).
     void DrawFrame(Node* root);
 
-    int quadsLastFrame() const { return quads_; }
-
     // Every active canvas under `root`, in drawing order.
     static void CollectCanvases(Node* root, std::vector<Canvas*>& out);
 
@@ -36,7 +34,6 @@ private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;
     std::optional<IntRect> clip_;
-    int quads_ = 0;
 };
 
 }  // namespace platform

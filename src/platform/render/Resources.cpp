@@ -76,14 +76,13 @@ void Resources::SetRootForTesting(std::string root) {
 std::optional<std::string> Resources::Resolve(std::string_view path,
                                               std::initializer_list<std::string_view> exts) {
     if (!SafeRelative(path)) return std::nullopt;
-    std::error_code ec;
     for (const std::string& root : Roots()) {
         const std::string base = root + "/" + std::string(path);
         for (std::string_view ext : exts) {
             const std::string candidate = base + std::string(ext);
-            if (fs::is_regular_file(candidate, ec)) return candidate;
+            if (File::Exists(candidate)) return candidate;
         }
-        if (fs::is_regular_file(base, ec)) return base;
+        if (File::Exists(base)) return base;
     }
     return std::nullopt;
 }

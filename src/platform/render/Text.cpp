@@ -95,17 +95,17 @@ void Text::DrawUi(RenderDevice& device, const UiElement& e) {
     const float scale = e.canvasScale > 0 ? e.canvasScale : 1;
     const int px = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
     const float wrapWidth = wrap_ ? std::max(1.0f, e.rect.width * scale) : 0;
-    if (dirty_ || px != builtPixelSize_ || wrapWidth != builtWrapWidth_) {
+    const bool rebuild = dirty_ || px != builtPixelSize_ || wrapWidth != builtWrapWidth_;
+    if (rebuild) {
         layout_.Build(text_, *font_, Settings(px, wrapWidth), *engine);
         layout_.Rasterize(*font_, *engine, bitmap_);
         builtPixelSize_ = px;
         builtWrapWidth_ = wrapWidth;
         dirty_ = false;
-        textureStale_ = true;
     }
     if (bitmap_.empty()) return;
-    const TextureHandle tex = texture_.Get(device, bitmap_, textureStale_);
-    textureStale_ = false;
+    // The bitmap only changes when rebuilt, so only then does the texture need uploading.
+    const TextureHandle tex = texture_.Get(device, bitmap_, rebuild);
 
     // Bitmap size and padding in canvas units.
     const float bw = bitmap_.width / scale, bh = bitmap_.height / scale, pad = layout_.padding() / scale;

@@ -75,7 +75,6 @@ private:
     TextLayout layout_;
     Bitmap bitmap_;
     DeviceTexture texture_;
-    bool textureStale_ = true;
 
     bool measureDirty_ = true;
     TextLayout measure_;

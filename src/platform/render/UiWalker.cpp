@@ -59,11 +59,9 @@ void UiWalker::WalkNode(Node* n, const UiElement& parent, bool isRoot) {
     if (auto* g = n->GetComponent<CanvasGroup>(); g && g->enabled()) {
         if (g->ignoreParentGroups) {
             e.alpha = g->alpha();
-            e.interactable = g->interactable;
             e.blocksRaycasts = g->blocksRaycasts;
         } else {
             e.alpha *= g->alpha();
-            e.interactable = e.interactable && g->interactable;
             e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
         }
     }

@@ -19,7 +19,6 @@ struct UiElement {
     Affine2 toScreen;  // element space (canvas units, y up, pivot at the origin) to screen pixels
     Rect rect;         // the element's rectangle in element space
     float alpha = 1;
-    bool interactable = true;
     bool blocksRaycasts = true;
     std::optional<IntRect> clip;  // screen pixels
     float canvasScale = 1;        // screen pixels per canvas unit

@@ -36,6 +36,16 @@ private:
     std::string name_;
 };
 
+// Destroys a node at once when pressed: its own, or the one given.
+class Destroyer : public Component, public IPointerDownHandler {
+public:
+    explicit Destroyer(Node* target = nullptr) : target_(target) {}
+    void OnPointerDown(PointerEventData&) override { DestroyImmediate(target_ ? target_ : node()); }
+
+private:
+    Node* target_;
+};
+
 class PauseListener : public Component {
 public:
     std::vector<bool> calls;
@@ -165,6 +175,43 @@ TEST_F(PointerFixture, InactiveOrDestroyedTargetsAreSkippedSafely) {
     panel->SetActive(false);
     h.window.Tap(40, 60);
     EXPECT_EQ(Take().front(), "bg:down");
+}
+
+// The freed node was the pointer's hit, press and hover target; the finger then slides onto the
+// tile in the same batch of events and lifts a frame later.
+TEST_F(PointerFixture, HandlerThatDestroysNodesAtOnceDuringAPressIsSafe) {
+    struct Case {
+        const char* name;
+        bool handlerOnParent;  // else the pressed node destroys itself
+        Log expected;
+    };
+    const Case cases[] = {
+        {"own node", false, {"tile:exit"}},
+        {"hit child", true, {"holder:down", "holder:exit", "tile:exit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* bomb = Node::Create("bomb");
+        auto* r = bomb->AddComponent<SpriteRenderer>();
+        r->size = {1, 2};
+        r->sortingOrder = 10;  // over the tile
+        if (c.handlerOnParent) {
+            Node* holder = Node::Create("holder");
+            bomb->SetParent(holder);
+            holder->AddComponent<Destroyer>(bomb);
+            holder->AddComponent<Recorder>(&log, "holder");
+        } else {
+            bomb->AddComponent<Destroyer>();
+            bomb->AddComponent<Recorder>(&log, "bomb");
+        }
+        h.Frame();
+        h.window.Press(270, 480);
+        h.window.Move(270, 490);
+        h.Frame();
+        h.window.Release();
+        EXPECT_EQ(Take(), c.expected);
+        EXPECT_EQ(InputSystem::Get().pointersDown(), 0u);
+    }
 }
 
 TEST_F(PointerFixture, FocusAndMinimiseReachOnApplicationPause) {

@@ -22,8 +22,6 @@ public:
     void DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8, const uint8_t rgba[4],
                  Bitmap& target, int x, int y) override;
 
-    bool ok() const { return ok_; }
-
 private:
     struct Segment {
         TTF_Font* face;

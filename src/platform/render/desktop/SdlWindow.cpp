@@ -119,7 +119,6 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) continue;
                 e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::PointerDown
                                                         : WindowEventType::PointerUp;
-                mouseDown_ = ev.type == SDL_MOUSEBUTTONDOWN;
                 e.pointerId = -1;
                 e.touch = false;
                 e.x = ev.button.x * sx;

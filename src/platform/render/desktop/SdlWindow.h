@@ -39,7 +39,6 @@ private:
     SdlWindow() = default;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderDevice> device_;
-    bool mouseDown_ = false;
 };
 
 }  // namespace platform
