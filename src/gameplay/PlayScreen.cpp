@@ -90,7 +90,9 @@ PlayScreen PlayScreen::Build(Node* parent) {
             Node* track = Node::Create("Tiles", root);
 
             Node* poolNode = Node::Create("Pool", root);
-            poolNode->localPosition = {-1000, -1000, 0};  // idle tiles wait out of sight
+            poolNode->localPosition = {-1000, -1000, 0};
+            // Idle tiles sleep: not drawn, touched or updated until they go back on the track.
+            poolNode->SetActive(false);
             s.pool = poolNode->AddComponent<TilePool>();
             s.pool->poolTf = poolNode;
             s.pool->_tileShort = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildShortTile);
