@@ -37,9 +37,4 @@ void AudioPlayer::Scale(float speed) {
         group->audioMixer()->SetFloat("MyPitch", MyPitchFor(speed));
 }
 
-void AudioPlayer::Clear() {
-    clip = nullptr;
-    if (!source) return;
-    source->Stop();
-    source->SetClip(nullptr);
-}
+void AudioPlayer::Clear() { OnInit(nullptr); }

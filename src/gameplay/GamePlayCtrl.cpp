@@ -6,6 +6,7 @@
 #include "gameplay/AlignCamera.h"
 #include "gameplay/AudioPlayer.h"
 #include "gameplay/BonusController.h"
+#include "gameplay/GameConstant.h"
 #include "gameplay/GamePlayConfig.h"
 #include "gameplay/PlaySession.h"
 #include "gameplay/ThemeSetting.h"
@@ -131,7 +132,6 @@ void GamePlayCtrl::Update() {
 void GamePlayCtrl::AddTileSyncMusic() {
     const auto rows = static_cast<int32_t>(list_group_notes.size());
     constexpr auto kMax = GamePlayConfig::MAX_POOL_NOTES;
-    if (static_cast<int>(tileActives.size()) > kMax - 1 || currentNoteData >= rows) return;
     // About half of the free places per frame: the count of live tiles is read again on every pass.
     for (int k = 0; k < kMax - static_cast<int>(tileActives.size()) && currentNoteData < rows; ++k) {
         const size_t before = tileActives.size();
@@ -215,8 +215,8 @@ void GamePlayCtrl::OnTileStartUp() {
     gameState = GameState::Playing;
     if (PlaySession* session = PlaySession::current) {
         session->OnSongStart();
-        platform::PlayerPrefs::SetInt("song_start_count",
-                                      platform::PlayerPrefs::GetInt("song_start_count", 0) + 1);
+        platform::PlayerPrefs::SetInt(GameConstant::SONG_START_COUNT,
+                                      platform::PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) + 1);
         platform::PlayerPrefs::Save();
     }
 }

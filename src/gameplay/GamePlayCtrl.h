@@ -81,7 +81,6 @@ public:
     TileData* GetTileCurrentHit() const;
     void GetPosXLane(int32_t& lane) const { lane = LaneRules::NextLane(lane); }
     void GetDualTileLane(int32_t& lane) const { lane = LaneRules::DualLane(lane); }
-    int32_t GetRandomLane(int32_t laneA, int32_t laneB) const { return LaneRules::RandomLane(laneA, laneB); }
 
     // Rows placed since the song started, over every loop.
     int64_t RowsSpawned() const;

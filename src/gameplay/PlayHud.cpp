@@ -13,7 +13,6 @@
 #include "gameplay/PerfectGroup.h"
 #include "gameplay/PlayScreen.h"
 #include "gameplay/StepBox.h"
-#include "gameplay/ThemeLibrary.h"
 #include "gameplay/TileBonus.h"
 #include "gameplay/TileLabel.h"
 #include "gameplay/TilePool.h"
@@ -262,7 +261,6 @@ int PlayHud::DiamondCollected() const {
 }
 
 PlayHud PlayHud::Build(PlayScreen& screen) {
-    ThemeLibrary::RegisterShipped();
     PlayHud hud;
     BonusController* bonus = screen.ctrl ? screen.ctrl->bonusController : nullptr;
     hud.bonus = bonus;

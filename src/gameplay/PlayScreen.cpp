@@ -10,6 +10,7 @@
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PlayHud.h"
 #include "gameplay/SoundFontPlayer.h"
+#include "gameplay/ThemeLibrary.h"
 #include "gameplay/ThemeSetting.h"
 #include "gameplay/TilePool.h"
 #include "platform/audio/AudioMixer.h"
@@ -52,7 +53,8 @@ SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain,
 }  // namespace
 
 PlayScreen PlayScreen::Build(Node* parent) {
-    DefaultTheme::Register();
+    // The shipped theme files, and the built-in look when the normal one is missing.
+    ThemeLibrary::RegisterShipped();
     PlayScreen s;
     s.root = platform::Templates::Instantiate(
         [&s](Node* p) {
@@ -90,7 +92,9 @@ PlayScreen PlayScreen::Build(Node* parent) {
             Node* track = Node::Create("Tiles", root);
 
             Node* poolNode = Node::Create("Pool", root);
-            poolNode->localPosition = {-1000, -1000, 0};  // idle tiles wait out of sight
+            poolNode->localPosition = {-1000, -1000, 0};
+            // Idle tiles sleep: not drawn, touched or updated until they go back on the track.
+            poolNode->SetActive(false);
             s.pool = poolNode->AddComponent<TilePool>();
             s.pool->poolTf = poolNode;
             s.pool->_tileShort = DefaultTheme::MakeTemplate(poolNode, &DefaultTheme::BuildShortTile);

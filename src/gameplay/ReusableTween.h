@@ -24,8 +24,6 @@ public:
         handle_.Kill();
         handle_ = {};
     }
-    bool IsPlaying() const { return handle_.IsPlaying(); }
-    const platform::TweenHandle& handle() const { return handle_; }
 
 private:
     platform::TweenHandle handle_;

@@ -16,22 +16,13 @@ double SoundFontPlayer::NoteDelay(const NoteData& note, const NoteGroup& row, fl
 }
 
 void SoundFontPlayer::Awake() {
-    platform::Node* voiceTemplate = platform::Node::Create("Voice", node());
-    auto* templateSource = voiceTemplate->AddComponent<platform::AudioSource>();
-    templateSource->playOnAwake = false;
-    templateSource->SetLoop(false);
     aus.clear();
     aus.reserve(static_cast<size_t>(maxPool));
     for (int32_t i = 0; i < maxPool; ++i) {
-        platform::Node* voice = platform::Node::Create(std::to_string(i), node());
-        voice->localPosition = platform::Vec3::zero();
-        voice->localScale = platform::Vec3::one();
-        auto* s = voice->AddComponent<platform::AudioSource>();
-        s->playOnAwake = templateSource->playOnAwake;
-        s->SetLoop(templateSource->loop());
+        auto* s = platform::Node::Create(std::to_string(i), node())->AddComponent<platform::AudioSource>();
+        s->playOnAwake = false;  // a voice sounds only for a tapped note; it does not loop (the default)
         aus.push_back(s);
     }
-    platform::DestroyImmediate(voiceTemplate);
     TileData::OnTileTapped.Add(this, [this](TileData& tile) { OnTileTapped(tile); });
     GamePlayCtrl::OnNoteParsed.Add(this, [this](const std::vector<NoteGroup>& rows) { OnNoteParsed(rows); });
 }

@@ -12,9 +12,10 @@ class TileWrong;
 
 class TilePool : public platform::Component {
 public:
-    TileData* _tileShort = nullptr;    // template of short tiles: the scene's, until a theme gives one
-    TileData* _tileLong = nullptr;     // template of long tiles, likewise
-    platform::Node* poolTf = nullptr;  // parent of every idle tile; the pool's node when unset
+    TileData* _tileShort = nullptr;  // template of short tiles: the scene's, until a theme gives one
+    TileData* _tileLong = nullptr;   // template of long tiles, likewise
+    // Parent of every idle tile, best inactive so they sleep; the pool's node when unset.
+    platform::Node* poolTf = nullptr;
     TileWrong* _tileWrong = nullptr;
     TileStart* _tileStart = nullptr;
     TileData* _tileBonus = nullptr;  // the bonus tile of the scene, when it has one

@@ -28,7 +28,6 @@ public:
         --count_;
         return tile;
     }
-    TileData* Peek(size_t i) const { return i < count_ ? ring_[(head_ + i) % ring_.size()] : nullptr; }
     void Clear() {
         ring_.assign(ring_.size(), nullptr);
         head_ = count_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gameplay/GUIStartInGame.h"
 #include "gameplay/GamePlayThemes.h"
@@ -21,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/SessionFixture.h"
 
@@ -164,6 +166,30 @@ TEST_F(Themes, RainShowsHeavierRainAtTheFirstStarAndABurstAtTheFirstCrown) {
     EXPECT_TRUE(theme->effectCrown1->activeSelf());
     engine.RunSeconds(5.0f);
     EXPECT_TRUE(theme->effectStar1->activeSelf()) << "the heavier rain lasts";
+}
+
+TEST_F(Themes, EveryLoadedBackdropCoversTheCameraView) {
+    auto* cam = Node::Create("Camera")->AddComponent<platform::Camera>();
+    cam->orthographicSize = 9.6f;
+    // Again after a switch: a theme loaded later brings pictures of its own.
+    for (const char* name : {"rain", "normal", "rain"}) {
+        SCOPED_TRACE(name);
+        GamePlayThemes* theme = Load(name);
+        ASSERT_NE(theme, nullptr);
+        cam->node()->localPosition.y += 7.0f;
+        engine.Frame();
+        const platform::Rect view = cam->ViewRect();
+        Node* backdrop = theme->node()->Find("Backdrop");
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_FLOAT_EQ(backdrop->position().y, view.y + view.height / 2);
+        std::vector<platform::SpriteRenderer*> pictures;
+        backdrop->GetComponentsInChildren(pictures, true);
+        ASSERT_FALSE(pictures.empty());
+        for (platform::SpriteRenderer* r : pictures) {
+            EXPECT_GE(r->size.x, view.width - 1e-4f) << r->node()->name;
+            EXPECT_GE(r->size.y, view.height - 1e-4f) << r->node()->name;
+        }
+    }
 }
 
 TEST(ThemeFile, BadFilesAreRefusedWithAReason) {
