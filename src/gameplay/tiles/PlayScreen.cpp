@@ -52,12 +52,13 @@ SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain,
 
 }  // namespace
 
-PlayScreen PlayScreen::Build(Node* parent) {
+PlayScreen PlayScreen::Build(PlaySession& session, Node* parent) {
     // The shipped theme files, and the built-in look when the normal one is missing.
     ThemeLibrary::RegisterShipped();
     PlayScreen s;
+    s.session = &session;
     s.root = platform::Templates::Instantiate(
-        [&s](Node* p) {
+        [&s, &session](Node* p) {
             Node* root = Node::Create("GamePlay", p);
 
             Node* camNode = Node::Create("Main Camera", root);
@@ -103,6 +104,7 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.themes = Node::Create("Themes", root)->AddComponent<ThemeSetting>();
             s.themes->themesPath = "Themes";
             s.themes->defaultThemeName = std::string(DefaultTheme::kName);
+            s.themes->session = &session;
 
             Node* musicNode = Node::Create("Music", root);
             auto* source = musicNode->AddComponent<platform::AudioSource>();
@@ -121,6 +123,8 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.ctrl->themeSetting = s.themes;
             s.ctrl->tileActiveTf = track;
             s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
+            s.ctrl->bonusController->session = &session;
+            s.ctrl->session = &session;
             return root;
         },
         parent);
