@@ -207,7 +207,9 @@ TEST(ThemeFile, BadFilesAreRefusedWithAReason) {
         {R"({"kind": "SnowTheme", "tiles": {}})", "kind"},
         {R"({"kind": "RainTheme"})", "tiles"},
         {R"({"tiles": {}, "palette": {"ink": "#12"}})", "colour"},
-        {R"({"tiles": {}, "background": {"fadeSeconds": "slow"}})", ""},
+        {R"({"tiles": {}, "background": {"fadeSeconds": "slow"}})", "background.fadeSeconds"},
+        {R"({"tiles": {"long": {"slice": {"top": "x"}}}})", "tiles.long.slice.top"},
+        {R"({"tiles": {"short": 5}})", "tiles.short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
