@@ -21,7 +21,6 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
@@ -48,9 +47,7 @@ constexpr Color kGold = Color::FromRgba8(0xffc940ff);
 constexpr Color kDiamond = Color::FromRgba8(0x4fd1ffff);
 
 std::shared_ptr<platform::Sprite> Icon(std::string_view name) {
-    const std::string path = "art/icons/" + std::string(name);
-    if (!platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"})) return nullptr;
-    return platform::Resources::Load<platform::Sprite>(path);
+    return platform::Resources::LoadOptionalSprite("art/icons/" + std::string(name));
 }
 
 Node* Ui(Node* parent, std::string name, AnchorPreset preset, Vec2 pos, Vec2 size) {

@@ -22,7 +22,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -86,11 +85,7 @@ std::string ResourcePath(std::string path) {
 }
 
 // The installed picture, or none without a warning (plain shapes stand in).
-std::shared_ptr<Sprite> Art(const std::string& path) {
-    if (path.empty() || !platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"}))
-        return nullptr;
-    return platform::Resources::Load<Sprite>(path);
-}
+std::shared_ptr<Sprite> Art(const std::string& path) { return platform::Resources::LoadOptionalSprite(path); }
 
 std::shared_ptr<Sprite> SubSprite(const Sprite& whole, float y, float height) {
     auto s = std::make_shared<Sprite>();

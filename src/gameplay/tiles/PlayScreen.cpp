@@ -20,7 +20,6 @@
 #include "platform/core/Templates.h"
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
@@ -41,8 +40,7 @@ SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain,
     r->size = size;
     r->raycastTarget = false;
     r->sortingOrder = 1;
-    if (platform::ImageCodec::Current() && platform::Resources::Resolve(art, {".png"}))
-        r->sprite = platform::Resources::Load<platform::Sprite>(art);
+    r->sprite = platform::Resources::LoadOptionalSprite(art);
     if (!r->sprite) {
         r->shape = SpriteRenderer::Shape::Rectangle;
         r->SetColor(plain);
