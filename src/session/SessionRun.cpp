@@ -1,5 +1,7 @@
 #include "session/SessionRun.h"
 
+#include "content/SongDataModel.h"
+#include "online/AnalyticHelper.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "session/GameConstant.h"
 #include "session/UserDataHelper.h"
@@ -8,7 +10,10 @@
 void SessionRun::OnSongStart() {
     if (!record_.song) return;
     record_.playTime = 0.0f;
-    // "song_start" is reported here once the analytics layer exists.
+    const SongDataModel& song = *record_.song;
+    AnalyticHelper::Log(AnalyticHelper::EventName::SONG_START,
+                        {"id", int64_t{song.id}, "name", song.songName.get(), "type", song.typeData.get(),
+                         "song_type", song.SongType(), "placement", record_.placement});
     platform::PlayerPrefs::SetInt(GameConstant::SONG_START_COUNT,
                                   platform::PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) + 1);
     platform::PlayerPrefs::Save();

@@ -8,7 +8,7 @@ public:
     explicit SessionRun(SessionGameData& record) : record_(record) {}
 
     SessionGameData& Record() override { return record_; }
-    // With a song: play time to 0 and "song_start_count" raised and saved.
+    // With a song: play time to 0, "song_start" reported and "song_start_count" raised and saved.
     void OnSongStart() override;
     void AddPlayTime(float seconds) override { record_.playTime += seconds; }
     // From the second run started on this device on, while the profile holds a free-revive item.

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "content/SongDataModel.h"
+#include "online/AnalyticHelper.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -14,6 +19,18 @@
 
 using platform::PlayerPrefs;
 
+namespace {
+
+struct EventCatcher : AnalyticBase {
+    std::string id() const override { return "Catcher"; }
+    std::vector<std::pair<std::string, AnalyticParams>> seen;
+    void LogEvent(const std::string& name, const AnalyticParams& params) override {
+        seen.emplace_back(name, params);
+    }
+};
+
+}  // namespace
+
 TEST(SessionRun, ASongStartResetsPlayTimeAndCountsTheRunOnTheDevice) {
     TempDataDir data;
     SessionGameData record;
@@ -23,9 +40,18 @@ TEST(SessionRun, ASongStartResetsPlayTimeAndCountsTheRunOnTheDevice) {
     EXPECT_EQ(record.playTime, 7.0f) << "no song: no run to count";
     EXPECT_FALSE(PlayerPrefs::HasKey("song_start_count"));
 
-    testsupport::SetSong(record, "Song");
+    platform::Engine engine;
+    auto* events = platform::Node::Create("Analytics")->AddComponent<EventCatcher>();
+    platform::Node::Create("AnalyticHelper")->AddComponent<AnalyticHelper>()->analytics = {events};
+    auto song = std::make_shared<SongDataModel>(31, "Song", "Author", "free", 0, "hot", "", "");
+    record.song = song;
+    record.placement = "home";
     PlayerPrefs::SetInt("song_start_count", 4);
     run.OnSongStart();
+    ASSERT_EQ(events->seen.size(), 1u);
+    EXPECT_EQ(events->seen[0].first, "song_start");
+    EXPECT_EQ(events->seen[0].second, (AnalyticParams{"id", int64_t{31}, "name", "Song", "type", "free",
+                                                      "song_type", "hot", "placement", "home"}));
     run.AddPlayTime(0.25f);
     EXPECT_EQ(record.playTime, 0.25f);
     PlayerPrefs::Reload();
