@@ -14,7 +14,6 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "session/SessionRun.h"
 #include "session/UserDataHelper.h"
-#include "support/SessionFixture.h"
 #include "support/TempDir.h"
 
 using platform::PlayerPrefs;
