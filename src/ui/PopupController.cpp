@@ -10,8 +10,8 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Text.h"
-#include "platform/screens/ScreenManager.h"
 #include "platform/screens/Scenes.h"
+#include "platform/screens/ScreenManager.h"
 #include "ui/Controller.h"
 
 namespace Tiny {

@@ -37,7 +37,8 @@ void ScreenTransition::Awake() {
 
 void ScreenTransition::OnEnable() {
     if (!IsTheInstance()) return;
-    ScreenManager::OnScreenChangeStarted.Add(this, [](const std::string& name) { OnSceneChange.Raise(name); });
+    ScreenManager::OnScreenChangeStarted.Add(this,
+                                             [](const std::string& name) { OnSceneChange.Raise(name); });
 }
 
 void ScreenTransition::OnDisable() { ScreenManager::OnScreenChangeStarted.Remove(this); }

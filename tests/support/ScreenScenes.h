@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/Node.h"
-#include "platform/screens/ScreenController.h"
 #include "platform/screens/Scenes.h"
+#include "platform/screens/ScreenController.h"
 
 struct Journal {
     std::vector<std::string> lines;

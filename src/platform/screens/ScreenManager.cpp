@@ -158,8 +158,7 @@ void ScreenManager::CloseAllPopups() {
     while (!popups_.empty()) ClosePopup(popups_.size() - 1);
 }
 
-bool ScreenManager::LoadMenu(const std::string& name, std::any data, Callback onActive,
-                             Callback onDeactive) {
+bool ScreenManager::LoadMenu(const std::string& name, std::any data, Callback onActive, Callback onDeactive) {
     if (!Scenes::Has(name)) {
         Log::Error("Menu '" + name + "' has no scene");
         return false;
