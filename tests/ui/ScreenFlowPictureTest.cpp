@@ -99,8 +99,9 @@ struct ScreenFlowPicture : testing::Test {
         Templates::Unregister("Popups/Setting");
     }
     void Keep(const char* name) {
-        if (const char* dir = std::getenv("TILES_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("TILES_SCREENSHOT_DIR")) {
             ASSERT_TRUE(h.window.SaveFramePng(std::string(dir) + "/" + name));
+        }
     }
     // A point on the backdrop, clear of the title and the rows.
     Color Backdrop() const { return h.Pixel(20, 940); }

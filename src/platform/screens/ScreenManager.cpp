@@ -4,14 +4,19 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
+#include "platform/core/Tween.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/CanvasGroup.h"
+#include "platform/render/Fade.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/screens/Scenes.h"
 
 namespace platform {
 namespace {
+constexpr float kPopupFadeSeconds = 0.15f;
+
 // Dims what lies below a popup and takes the pointers meant for it.
 Node* MakeShield(Node* layer) {
     Node* shield = Node::Create("Shield", layer);
@@ -43,8 +48,7 @@ void ScreenManager::Start() {
     if (IsTheInstance() && !screen_.root) ShowLoading();
 }
 
-ScreenManager::Shown ScreenManager::Enter(const std::string& name, Node* layer, const std::any& data,
-                                          Callback onActive, Callback onDeactive) {
+ScreenManager::Shown ScreenManager::Build(const std::string& name, Node* layer) {
     Shown shown;
     Node* root = Scenes::Build(name, layer);
     if (!root) return shown;
@@ -53,17 +57,21 @@ ScreenManager::Shown ScreenManager::Enter(const std::string& name, Node* layer, 
     // Every scene answers to the manager, even one built without a controller.
     shown.controller = root->GetComponentInChildren<ScreenController>(true);
     if (!shown.controller) shown.controller = root->AddComponent<ScreenController>();
-    ScreenController& c = *shown.controller;
-    c.OnActive = std::move(onActive);
-    c.OnDeactive = std::move(onDeactive);
-    c.OnSet(data);
-    c.OnShow();
-    c.OnFocus(true);
-    if (c.OnActive) {
-        const Callback call = c.OnActive;  // the callback may replace the member
-        call(c);
-    }
     return shown;
+}
+
+// Called once the scene is in its place, so a hook that changes screens again finds it there.
+void ScreenManager::Activate(ScreenController* c, const std::any& data, Callback onActive,
+                             Callback onDeactive) {
+    c->OnActive = std::move(onActive);
+    c->OnDeactive = std::move(onDeactive);
+    c->OnSet(data);
+    c->OnShow();
+    c->OnFocus(true);
+    if (c->OnActive) {
+        const Callback call = c->OnActive;  // the callback may replace the member
+        call(*c);
+    }
 }
 
 void ScreenManager::Leave(Shown& shown) {
@@ -96,10 +104,11 @@ bool ScreenManager::Screen(const std::string& name, std::any data, Callback onAc
         return true;
     }
     Leave(screen_);
-    screen_ = Enter(name, screenLayer_, data, std::move(onActive), std::move(onDeactive));
+    screen_ = Build(name, screenLayer_);
     if (!screen_.root) return false;
     Remember(name, data);
     HideLoading();
+    Activate(screen_.controller, data, std::move(onActive), std::move(onDeactive));
     return true;
 }
 
@@ -124,7 +133,7 @@ bool ScreenManager::PopUp(const std::string& name, std::any data, Callback onAct
     ScreenController* below = Top();
     if (below) below->OnFocus(false);
     Node* shield = MakeShield(popupLayer_);
-    Shown shown = Enter(name, popupLayer_, data, std::move(onActive), std::move(onDeactive));
+    Shown shown = Build(name, popupLayer_);
     if (!shown.root) {
         Destroy(shield);
         if (below) below->OnFocus(true);
@@ -132,6 +141,13 @@ bool ScreenManager::PopUp(const std::string& name, std::any data, Callback onAct
     }
     shown.shield = shield;
     popups_.push_back(shown);
+    // A popup with its own opacity fades in to it.
+    if (auto* group = shown.root->GetComponent<CanvasGroup>()) {
+        const float alpha = group->alpha();
+        group->SetAlpha(0);
+        Tween::Fade(group, alpha, kPopupFadeSeconds).SetUpdate(Unscaled);
+    }
+    Activate(shown.controller, data, std::move(onActive), std::move(onDeactive));
     return true;
 }
 
@@ -142,16 +158,35 @@ void ScreenManager::ClosePopup(size_t index) {
 }
 
 void ScreenManager::Close(bool immediate, std::function<void()> callback) {
-    (void)immediate;
-    if (!popups_.empty()) {
-        ClosePopup(popups_.size() - 1);
-        if (ScreenController* top = Top()) top->OnFocus(true);
-    } else if (history_.size() >= 2) {
-        history_.pop_back();
-        const Visit back = history_.back();
-        Screen(back.name, back.data);
+    if (popups_.empty()) {
+        if (history_.size() >= 2) {
+            history_.pop_back();
+            const Visit back = history_.back();
+            Screen(back.name, back.data);
+        }
+        if (callback) callback();
+        return;
     }
-    if (callback) callback();
+    Shown closing = popups_.back();
+    popups_.pop_back();
+    auto* group = closing.root->GetComponent<CanvasGroup>();
+    if (immediate || !group) {
+        Leave(closing);
+        if (ScreenController* top = Top()) top->OnFocus(true);
+        if (callback) callback();
+        return;
+    }
+    if (ScreenController* top = Top()) top->OnFocus(true);
+    // Off the stack and out of the way of pointers now; gone when the fade ends.
+    group->blocksRaycasts = false;
+    closing.shield->SetActive(false);
+    Tween::Kill(group);
+    Tween::Fade(group, 0, kPopupFadeSeconds)
+        .SetUpdate(Unscaled)
+        .OnComplete([closing, callback = std::move(callback)]() mutable {
+            Leave(closing);
+            if (callback) callback();
+        });
 }
 
 void ScreenManager::CloseAllPopups() {
@@ -165,8 +200,10 @@ bool ScreenManager::LoadMenu(const std::string& name, std::any data, Callback on
     }
     Leave(menu_);
     menuLayer_->SetActive(true);
-    menu_ = Enter(name, menuLayer_, data, std::move(onActive), std::move(onDeactive));
-    return menu_.root != nullptr;
+    menu_ = Build(name, menuLayer_);
+    if (!menu_.root) return false;
+    Activate(menu_.controller, data, std::move(onActive), std::move(onDeactive));
+    return true;
 }
 
 void ScreenManager::ShowMenu() { menuLayer_->SetActive(true); }
@@ -175,7 +212,8 @@ bool ScreenManager::menuShown() const { return menu_.root && menuLayer_->activeS
 
 void ScreenManager::ShowLoading() {
     if (loading_.root || loadingSceneName.empty()) return;
-    loading_ = Enter(loadingSceneName, loadingLayer_, {}, nullptr, nullptr);
+    loading_ = Build(loadingSceneName, loadingLayer_);
+    if (loading_.root) Activate(loading_.controller, {}, nullptr, nullptr);
 }
 
 void ScreenManager::HideLoading() { Leave(loading_); }

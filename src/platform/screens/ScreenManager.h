@@ -5,8 +5,9 @@
 // registered with Scenes; a screen is built when it is entered and torn down when it is left.
 //
 // Layers, drawn in this order for canvases of equal sorting order: screen, menu, popups, loading.
-// Calls run at once: the old screen's OnHide and on-deactive callback, then the new scene is built,
-// gets OnSet(data), OnShow, OnFocus(true) and the on-active callback, all before Screen returns.
+// Calls run at once: the old screen's OnHide and on-deactive callback, then the new scene is built
+// and becomes the current screen, then it gets OnSet(data), OnShow, OnFocus(true) and the on-active
+// callback, all before Screen returns.
 //
 // The back key goes to the newest back handler that takes it (the game's own dialogs), else to the
 // top popup's or the screen's OnKeyBack.
@@ -40,7 +41,8 @@ public:
     bool PopUp(const std::string& name, std::any data = {}, Callback onActive = nullptr,
                Callback onDeactive = nullptr);
     // Closes the top popup, or with none open goes back to the screen before this one (if any), then
-    // runs the callback. Nothing here animates, so `immediate` changes nothing yet.
+    // runs the callback. A popup whose root has a CanvasGroup fades in when opened and, unless
+    // `immediate`, fades out (0.15 s, real time) before it goes and the callback runs.
     void Close(bool immediate = false, std::function<void()> callback = nullptr);
     void CloseAllPopups();
 
@@ -87,8 +89,9 @@ private:
         std::any data;
     };
 
-    Shown Enter(const std::string& name, Node* layer, const std::any& data, Callback onActive,
-                Callback onDeactive);
+    Shown Build(const std::string& name, Node* layer);
+    static void Activate(ScreenController* controller, const std::any& data, Callback onActive,
+                         Callback onDeactive);
     static void Leave(Shown& shown);
     void ClosePopup(size_t index);
     void Remember(const std::string& name, const std::any& data);

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputField.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/CanvasGroup.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/screens/ScreenManager.h"
 #include "support/ScreenScenes.h"
@@ -59,6 +60,16 @@ TEST_F(ScreenManagerTest, SameScreenKeepsItAndOnlyHandsOverTheData) {
     EXPECT_EQ(scenes.builds["A"], 1);
 }
 
+// A completion that changes screen again (a redirect) leaves exactly one screen: the last.
+TEST_F(ScreenManagerTest, ChangeFromInsideTheOnActiveCallback) {
+    manager->Screen("A", {}, [&](ScreenController&) { manager->Screen("B"); });
+    EXPECT_EQ(manager->currentScreen(), "B");
+    engine.RunFrames(1);
+    EXPECT_EQ(manager->node()->Find("Screen")->childCount(), 1u);
+    EXPECT_NE(manager->node()->Find("Screen/B"), nullptr);
+    EXPECT_THAT(manager->history(), ElementsAre("A", "B"));
+}
+
 TEST_F(ScreenManagerTest, UnknownScreenChangesNothing) {
     manager->Screen("A");
     std::vector<std::string> notices;
@@ -96,6 +107,37 @@ TEST_F(ScreenManagerTest, PopupsStackAboveTheScreenAndTakeItsFocus) {
     EXPECT_EQ(manager->currentScreen(), "A");
     engine.RunFrames(1);
     EXPECT_EQ(manager->node()->Find("PopUps/Shield"), nullptr);
+}
+
+TEST_F(ScreenManagerTest, PopupWithItsOwnOpacityFadesInAndOut) {
+    Scenes::Register("Faded", [](Node* parent) {
+        Node* root = Node::Create("Faded", parent);
+        root->AddComponent<CanvasGroup>()->SetAlpha(0.8f);
+        return root;
+    });
+    manager->Screen("A");
+    manager->PopUp("Faded");
+    auto* group = manager->node()->Find("PopUps/Faded")->GetComponent<CanvasGroup>();
+    EXPECT_EQ(group->alpha(), 0.0f);
+    engine.RunFrames(9);  // 0.15 s
+    EXPECT_FLOAT_EQ(group->alpha(), 0.8f);
+
+    for (bool immediate : {false, true}) {
+        if (manager->popupNames().empty()) manager->PopUp("Faded");
+        engine.RunFrames(9);
+        bool done = false;
+        manager->Close(immediate, [&] { done = true; });
+        EXPECT_THAT(manager->popupNames(), IsEmpty());  // off the stack at once either way
+        if (!immediate) {
+            engine.RunFrames(8);
+            EXPECT_FALSE(done);
+            engine.RunFrames(1);
+        }
+        EXPECT_TRUE(done) << immediate;
+        engine.RunFrames(1);
+        EXPECT_EQ(manager->node()->Find("PopUps/Faded"), nullptr) << immediate;
+    }
+    Scenes::Unregister("Faded");
 }
 
 TEST_F(ScreenManagerTest, ScreenChangeClosesThePopups) {
@@ -146,9 +188,8 @@ TEST_F(ScreenManagerTest, LoadingSceneShowsUntilTheFirstScreen) {
     EXPECT_TRUE(manager->loadingShown());
     manager->Screen("A");
     EXPECT_FALSE(manager->loadingShown());
-    // It goes once the screen is up, so nothing shows through in between.
-    EXPECT_THAT(journal.Take(), ElementsAre("Loading.OnSet", "Loading.OnShow", "Loading.OnFocus 1", "A.OnSet",
-                                            "A.OnShow", "A.OnFocus 1", "Loading.OnHide"));
+    EXPECT_THAT(journal.Take(), ElementsAre("Loading.OnSet", "Loading.OnShow", "Loading.OnFocus 1",
+                                            "Loading.OnHide", "A.OnSet", "A.OnShow", "A.OnFocus 1"));
 }
 
 TEST_F(ScreenManagerTest, SecondManagerDestroysItself) {
