@@ -3,8 +3,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/input/InputField.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/PointerEvents.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/screens/ScreenManager.h"
@@ -15,6 +15,14 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
+
+// A text field being edited: it keeps the keys, Escape included.
+struct TextField : Component, ITextInputHandler {
+    std::vector<Key> keys;
+    void OnTextInput(std::string_view) override {}
+    void OnKeyDown(Key key) override { keys.push_back(key); }
+    void OnDeselect() override {}
+};
 
 struct ScreenManagerTest : testing::Test {
     Engine engine;
@@ -223,9 +231,10 @@ TEST_F(ScreenManagerTest, BackKeyRouting) {
     EXPECT_EQ(manager->currentScreen(), "B");
 
     Node* field = Node::Create("field");
-    auto* input = field->AddComponent<InputField>();
+    auto* input = field->AddComponent<TextField>();
     InputSystem::Get().Select(input);
     back();
+    EXPECT_THAT(input->keys, ElementsAre(Key::Escape));
     EXPECT_EQ(taken, 1);
     EXPECT_EQ(manager->currentScreen(), "B");
     InputSystem::Get().Select(nullptr);
