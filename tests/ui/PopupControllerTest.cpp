@@ -17,6 +17,8 @@
 #include "ui/Controller.h"
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
 #include "ui/ZoomAnimation.h"
 
 using namespace platform;
@@ -259,6 +261,32 @@ TEST_F(PopupTest, SceneControllerDestroyedWithItsSceneIsForgotten) {
     engine.RunFrames(1);
     EXPECT_EQ(popups->Current(), "Empty");
     Scenes::Unregister("Shop");
+}
+
+// A song's leaderboard button inside the song-list popup: the popup slides away first, then the
+// screen changes with the song as its data.
+TEST_F(PopupTest, ScreenChangeAfterTheAnimatedClose) {
+    Journal journal;
+    ScreenScenes scenes{journal};
+    scenes.Add(SceneConstant::Songlist);
+    scenes.Add(SceneConstant::LeaderboardEachSong);
+    Node::Create("ScreenManager")->AddComponent<ScreenManager>();
+    auto* transition = Node::Create("ScreenTransition")->AddComponent<ScreenTransition>();
+    transition->ChangeScreen(SceneConstant::Songlist, false);
+    AddPopup(Tiny::PopupNames::SongList, Anim::BotToTop);
+    popups->Popup(Tiny::PopupNames::SongList);
+    engine.RunFrames(30);
+    journal.Take();
+
+    popups->Close(true,
+                  [&] { transition->ChangeScreen(SceneConstant::LeaderboardEachSong, false, nullptr, 26); });
+    engine.RunFrames(29);
+    EXPECT_EQ(transition->currentScene, "Songlist");
+    EXPECT_TRUE(Open("SongList")->node()->activeSelf());
+    engine.RunFrames(1);
+    EXPECT_EQ(transition->currentScene, "LeaderboardEachSong");
+    EXPECT_FALSE(Open("SongList")->node()->activeSelf());
+    EXPECT_THAT(journal.Take(), testing::Contains("LeaderboardEachSong.OnSet 26"));
 }
 
 // The back key closes the game's own top popup first, then reaches the screen manager.
