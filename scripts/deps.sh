@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # browser build check and window tests
   emscripten xvfb xauth
+  # a sound server for the music-timing checks (a null sink, no sound card needed)
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

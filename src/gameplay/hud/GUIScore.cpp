@@ -88,9 +88,8 @@ void GUIScore::OnTileTapped(TileData& tile) {
 }
 
 float GUIScore::HitLineHeight() const {
-    const AlignCamera* field = gamePlayCtrl->alignCamera;
-    if (field && field->musicLine) return field->musicLine->position().y;
-    return std::numeric_limits<float>::infinity();  // no hit line: no tap is perfect
+    // At the tap's own time; no hit line: no tap is perfect.
+    return gamePlayCtrl->JudgeLineHeight();
 }
 
 void GUIScore::OnTileFinished(TileData& tile) {

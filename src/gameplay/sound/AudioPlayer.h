@@ -23,5 +23,14 @@ public:
     // To `seconds` when there is a clip and it is that long; otherwise nothing.
     void Seek(float seconds);
     void Scale(float speed);
+    // Plays the recording so that `seconds` of it is heard at song time `songTime` (see
+    // AudioSystem::songTime); a moment already past goes on from where the recording would be by
+    // now. Nothing when there is no clip or it is shorter than `seconds`.
+    void PlayAt(double seconds, double songTime);
+    // Where the recording is heard at song time `songTime`, or a negative number while it is silent.
+    double HeardAt(double songTime) const;
     void Clear();
+
+private:
+    double startedAt_ = 0, startedFrom_ = 0;
 };

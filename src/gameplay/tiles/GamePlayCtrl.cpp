@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gameplay/chart/GamePlayConfig.h"
 #include "gameplay/hud/BonusController.h"
@@ -13,9 +14,13 @@
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
 #include "gameplay/tiles/TileWrong.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "session/PlaySession.h"
@@ -122,7 +127,7 @@ void GamePlayCtrl::Update() {
     AddTileSyncMusic();
     LogicGamePlay();
     if (gameState != GameState::Playing) return;  // a miss: the rewind owns the camera now
-    vecForwardCam.y += cameraSpeed * speedAddToLoop * platform::Time::smoothDeltaTime;
+    vecForwardCam.y = CameraHeightAt(SongTime());
     if (gameCamera) gameCamera->node()->SetPosition(vecForwardCam);
     if (session) session->AddPlayTime(platform::Time::deltaTime);
 }
@@ -203,6 +208,8 @@ void GamePlayCtrl::LogicGamePlay() {
 
 void GamePlayCtrl::NewLoop() {
     vecForwardCam.y = 0;
+    // From the last frame's time, as the per-frame sum would add this frame at the new speed.
+    AnchorCamera(platform::AudioSystem::Current().previousSongTime(), 0.0f);
     currentNoteData = 0;
     currentLoop += 1;
     speedAddToLoop = std::min(speedAddToLoop + kSpeedStep, kMaxSpeedFactor);
@@ -211,6 +218,8 @@ void GamePlayCtrl::NewLoop() {
 
 void GamePlayCtrl::OnTileStartUp() {
     gameState = GameState::Playing;
+    if (gameCamera) vecForwardCam = gameCamera->node()->position();
+    AnchorCamera(platform::AudioSystem::Current().previousSongTime(), vecForwardCam.y);
     if (session) session->OnSongStart();
 }
 
@@ -220,16 +229,30 @@ void GamePlayCtrl::OnTileTapped(TileData& tile) {
 
 void GamePlayCtrl::SeekMusicToTileAndPlay(TileData& tile) {
     if (!tile.noteData || !tile.noteData->mainNote) return;  // the start tile
-    if (audioPlayer) {
-        audioPlayer->Seek(tile.noteData->mainNote->timeAppear);
-        audioPlayer->Play();
-    }
     if (gameCamera) vecForwardCam = gameCamera->node()->position();
+    const double now = SongTime();
+    double at = now + StartLead();
+    if (gameState != GameState::Playing) {
+        // Resuming from a standstill: the camera waits where it is until the music can be heard
+        // from the chart time on the hit line.
+        AnchorCamera(at, vecForwardCam.y);
+    }
     gameState = GameState::Playing;
+    if (!audioPlayer || cameraSpeed <= 0) return;
+    // The recording starts from what is on the hit line, not from the tapped note: a late tap must
+    // not leave the music late for the whole loop. An early tap waits for the note to arrive.
+    const double note = tile.noteData->mainNote->timeAppear;
+    double from = ChartTimeAt(at);
+    if (from < note) {
+        at += (note - from) / std::max(speedAddToLoop, 0.01f);
+        from = note;
+    }
+    audioPlayer->PlayAt(from, at);
 }
 
 void GamePlayCtrl::OnCameraHit(int32_t lane, platform::Vec3 p) {
     if (gameState != GameState::Playing) return;
+    p.y += EventShift();  // where the touch was on the track when it happened
     TileData* current = GetTileCurrentHit();
     if (!current || p.y < current->GetHeight()) return;  // under the current tile: free
     TileData* target = nullptr;
@@ -269,6 +292,52 @@ void GamePlayCtrl::OnMoveCameraToTile(TileData& tile) {
     rewind_ = platform::Tween::MoveY(cam, targetY, kRewindSeconds)
                   .SetEase(platform::Ease::OutQuad)
                   .OnComplete([this] { GameReady(); });
+}
+
+double GamePlayCtrl::SongTime() const { return platform::AudioSystem::Current().songTime(); }
+
+void GamePlayCtrl::AnchorCamera(double songTime, float height) {
+    anchorTime_ = songTime;
+    anchorHeight_ = height;
+}
+
+float GamePlayCtrl::CameraHeightAt(double songTime) const {
+    const double elapsed = std::max(0.0, songTime - anchorTime_);
+    return anchorHeight_ + static_cast<float>(static_cast<double>(cameraSpeed * speedAddToLoop) * elapsed);
+}
+
+float GamePlayCtrl::HitLineOffset() const {
+    if (!gameCamera || !alignCamera || !alignCamera->musicLine) return 0.0f;
+    return alignCamera->musicLine->position().y - gameCamera->node()->position().y;
+}
+
+double GamePlayCtrl::ChartTimeAt(double songTime) const {
+    if (cameraSpeed <= 0) return 0;
+    return static_cast<double>(CameraHeightAt(songTime) + HitLineOffset()) / cameraSpeed -
+           GamePlayConfig::GAME_DELAY;
+}
+
+float GamePlayCtrl::EventShift() const {
+    const double stamp = platform::InputSystem::eventStamp;
+    if (!(stamp > 0) || gameState != GameState::Playing || !gameCamera) return 0.0f;
+    const double at = platform::AudioSystem::Current().SongTimeAt(stamp);
+    return CameraHeightAt(at) - gameCamera->node()->position().y;
+}
+
+float GamePlayCtrl::JudgeLineHeight() const {
+    if (!alignCamera || !alignCamera->musicLine) return std::numeric_limits<float>::infinity();
+    return alignCamera->musicLine->position().y + EventShift();
+}
+
+double GamePlayCtrl::StartLead() const {
+    // The command reaches the mixer at the end of this frame and must be fed through the music
+    // group's pitch stage before it is heard; a sound card may have mixed one period ahead.
+    auto& audio = platform::AudioSystem::Current();
+    const int group = audioPlayer && audioPlayer->source && audioPlayer->source->outputAudioMixerGroup()
+                          ? audioPlayer->source->outputAudioMixerGroup()->index()
+                          : 0;
+    return static_cast<double>(audio.core().groupLatencyFrames(group)) / audio.sampleRate() +
+           2.0 * audio.device().callbackPeriod() + 1.0 / 60.0;
 }
 
 void GamePlayCtrl::RecycleActives() {

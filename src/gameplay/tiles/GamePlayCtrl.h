@@ -85,6 +85,19 @@ public:
     void GetPosXLane(int32_t& lane) const { lane = LaneRules::NextLane(lane); }
     void GetDualTileLane(int32_t& lane) const { lane = LaneRules::DualLane(lane); }
 
+    // The camera follows the song clock (AudioSystem::songTime): its height is the Part-of-the-loop
+    // sum `cameraSpeed x speed x time` taken from an anchor, so frame hitches and a sound card that
+    // runs a little fast or slow never move the tiles against the music.
+    double SongTime() const;
+    float CameraHeightAt(double songTime) const;
+    // The chart time (a note's timeAppear) standing on the hit line at that song time.
+    double ChartTimeAt(double songTime) const;
+    // The hit line's height at the moment of the input event being handled (its own time stamp),
+    // else where it stands now. Taps are judged against this.
+    float JudgeLineHeight() const;
+    // Seconds from a start request to the moment the recording can be heard from the requested place.
+    double StartLead() const;
+
     // Rows placed since the song started, over every loop.
     int64_t RowsSpawned() const;
 
@@ -106,6 +119,13 @@ private:
     void OnMoveCameraToTile(TileData& tile);
     void SeekMusicToTileAndPlay(TileData& tile);
 
+    void AnchorCamera(double songTime, float height);
+    float HitLineOffset() const;
+    // How far the judging point moves for the event being handled (0 without a time stamp).
+    float EventShift() const;
+
     std::function<bool(TileData&)> hitRule_;
+    double anchorTime_ = 0;  // song time at which the camera stood at anchorHeight_
+    float anchorHeight_ = 0;
     platform::TweenHandle rewind_;
 };

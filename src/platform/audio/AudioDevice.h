@@ -19,6 +19,17 @@ public:
     // engine's clock do their mixing here.
     virtual void Advance(double seconds) { (void)seconds; }
     virtual std::string name() const = 0;
+
+    // Clock facts for the song clock. A device that mixes in step with the engine says how many
+    // frames Advance(seconds) will mix; a sound card says how often it calls back and how long its
+    // buffers (and the sound server behind it) hold a frame before it is heard.
+    virtual bool mixesInStep() const { return false; }
+    virtual double FramesDue(double seconds) const {
+        (void)seconds;
+        return 0;
+    }
+    virtual double callbackPeriod() const { return 256.0 / 48000.0; }
+    virtual double outputLatency() const { return 0; }
 };
 
 }  // namespace platform

@@ -154,6 +154,8 @@ void AudioSource::PlayScheduled(double dspTime) {
     StartAt(std::llround(t * AudioSystem::kSampleRate), 0);
 }
 
+void AudioSource::PlayAtFrame(int64_t frame) { StartAt(std::max<int64_t>(0, frame), 0); }
+
 void AudioSource::Stop() {
     if (!bound_) return;
     Refresh();

@@ -52,6 +52,9 @@ public:
     // Starts at `dspTime` seconds on the mixer's clock (AudioSystem::dspTime); a time already past
     // starts at once.
     void PlayScheduled(double dspTime);
+    // Comes out of the mixer at its current position at mixer frame `frame`, however long the
+    // group's pitch stage holds sound; a frame already past goes on from where the clip would be.
+    void PlayAtFrame(int64_t frame);
     void Stop();
     void Pause();
     void UnPause();

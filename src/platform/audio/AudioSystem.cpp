@@ -27,7 +27,48 @@ AudioSystem::AudioSystem(const MixerLayout& layout)
       device_(std::make_unique<CaptureAudioDevice>()) {
     mixer_ = std::make_unique<AudioMixer>(*this, core_->layout());
     for (int v = MixerCore::kMaxVoices - 1; v >= 0; --v) freeVoices_.push_back(v);
+    SetSteadySource(&SteadySeconds);
     (void)device_->Start(*core_);
+}
+
+void AudioSystem::SetSteadySource(double (*source)()) {
+    steady_ = source ? source : &SteadySeconds;
+    core_->SetStampSource(steady_);
+}
+
+double AudioSystem::songTime() {
+    if (songFrame_ == Time::frameCount) return songTime_;
+    ReadStatus();
+    const double rate = sampleRate();
+    frameSteady_ = steady_();
+    double mixed;
+    if (device_->mixesInStep()) {
+        // What this frame's Advance will have mixed: the frame as the listener gets it.
+        mixed =
+            (static_cast<double>(status_.framesMixed) + device_->FramesDue(Time::unscaledDeltaTime)) / rate;
+    } else {
+        mixed = clock_.Read({status_.callbackFrames, status_.callbackStamp}, frameSteady_,
+                            device_->callbackPeriod());
+    }
+    const double t = mixed - device_->outputLatency() + userOffset_;
+    lastSongTime_ = songFrame_ < 0 ? t : songTime_;
+    songTime_ = std::max(t, songFrame_ < 0 ? t : songTime_);
+    songFrame_ = Time::frameCount;
+    return songTime_;
+}
+
+double AudioSystem::SongTimeAt(double stamp) {
+    const double now = songTime();
+    if (!(stamp > 0)) return now;
+    return std::clamp(now - (frameSteady_ - stamp), lastSongTime_, now);
+}
+
+int64_t AudioSystem::MixerFrameAt(double t) const {
+    return std::llround((t - userOffset_ + device_->outputLatency()) * sampleRate());
+}
+
+double AudioSystem::statusSongTime() const {
+    return static_cast<double>(status_.framesMixed) / sampleRate() - device_->outputLatency() + userOffset_;
 }
 
 AudioSystem::~AudioSystem() { device_->Stop(); }
@@ -45,6 +86,7 @@ Status AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
         return started;
     }
     device_ = std::move(device);
+    clock_.Reset();
     return Status::Ok();
 }
 
@@ -66,7 +108,10 @@ void AudioSystem::ReadStatus() {
     while (!retired_.empty() && retired_.front().first <= status_.appliedSeq) retired_.pop_front();
 }
 
-void AudioSystem::EarlyUpdate() { ReadStatus(); }
+void AudioSystem::EarlyUpdate() {
+    ReadStatus();
+    songTime();  // once every frame, so the last frame's time is always known
+}
 
 void AudioSystem::PostLateUpdate() {
     Flush();

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/MixerCore.h"
 #include "platform/audio/MixerLayout.h"
+#include "platform/audio/SongClock.h"
 #include "platform/core/Engine.h"
 
 namespace platform {
@@ -52,6 +53,31 @@ public:
     int64_t framesMixed() const { return status_.framesMixed; }
     double dspTime() const { return static_cast<double>(status_.framesMixed) / sampleRate(); }
 
+    // The song clock: seconds of mixed sound as they reach the listener (the device's and sound
+    // server's delay taken off, the player's offset added). It runs on the mixer's frames whether
+    // anything sounds or not, never steps back, and holds while the device does not pull. A device
+    // that mixes in step with the engine gives exactly the frames of this frame, so headless runs
+    // are deterministic. Read once per frame (the value is kept for the frame).
+    double songTime();
+    // The song time of something that happened at steady-clock time `stamp` during this frame or
+    // the last one (an input event); never later than songTime() nor earlier than the last frame's.
+    double SongTimeAt(double stamp);
+    // The song time of the frame before this one.
+    double previousSongTime() {
+        songTime();
+        return lastSongTime_;
+    }
+    // The mixer frame at which sound mixed is heard at song time `t` (for AudioSource::PlayAtFrame).
+    int64_t MixerFrameAt(double songTime) const;
+    // The song time at which the voice positions of the latest status are heard.
+    double statusSongTime() const;
+    // Added to the song time: the player's calibrated correction (negative: sound arrives later).
+    void SetUserOffset(double seconds) { userOffset_ = seconds; }
+    double userOffset() const { return userOffset_; }
+    double outputLatency() const { return device_->outputLatency(); }
+    // Steady-clock source of the song clock and of the mixer's stamps; tests put in their own.
+    void SetSteadySource(double (*source)());
+
     // Hands the commands made so far to the mixer and reads back its latest status. The engine does
     // this every frame; tests that mix by hand call it around CaptureAudioDevice::Mix.
     void Flush();
@@ -82,6 +108,13 @@ private:
     std::vector<int> freeVoices_;
     std::deque<std::pair<uint64_t, AudioClipPtr>> retired_;
     MixerStatus status_;
+
+    SongClock clock_;
+    double (*steady_)() = nullptr;
+    double userOffset_ = 0;
+    long songFrame_ = -1;  // Time::frameCount of the cached song time
+    double songTime_ = 0, lastSongTime_ = 0;
+    double frameSteady_ = 0;
 };
 
 }  // namespace platform

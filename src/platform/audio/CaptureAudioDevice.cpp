@@ -29,6 +29,11 @@ void CaptureAudioDevice::Advance(double seconds) {
     Mix(whole);
 }
 
+double CaptureAudioDevice::FramesDue(double seconds) const {
+    if (!followClock_ || !core_ || !(seconds > 0)) return 0;
+    return std::floor(due_ + seconds * core_->sampleRate());
+}
+
 void CaptureAudioDevice::Mix(int64_t frames) {
     if (!core_ || frames <= 0) return;
     const int block = std::clamp(blockSize, 1, MixerCore::kMaxBlock);

@@ -19,6 +19,9 @@ public:
     void Stop() override;
     void Advance(double seconds) override;
     std::string name() const override { return "capture"; }
+    bool mixesInStep() const override { return followClock_; }
+    double FramesDue(double seconds) const override;
+    double callbackPeriod() const override { return static_cast<double>(blockSize) / sampleRate_; }
 
     // Mixes this many frames now, in blocks of `blockSize` like a sound card would ask for them.
     void Mix(int64_t frames);

@@ -18,12 +18,14 @@ struct MixerCore::Voice {
     int group = 0;
     VoiceState state = VoiceState::Stopped;
     int64_t startFrame = 0;
-    double lead = 0;  // clip frames read ahead to make up for the group's delay
+    double lead = 0;   // clip frames fed into the group's delay but not yet heard
+    double floor = 0;  // where the voice last started: nothing before it is heard
     uint64_t seq = 0;
-    double heard() const { return std::max(0.0, pos - lead); }
+    double heard() const { return std::max(floor, pos - lead); }
     void Halt(VoiceState s) {
         pos = heard();
         lead = 0;
+        floor = 0;
         state = s;
     }
 };
@@ -114,8 +116,19 @@ void MixerCore::Apply(const AudioCommand& c) {
                 v.lead = 0;
             }
             v.seeked = false;
-            v.startFrame = c.at >= 0 ? c.at : framesMixed_ + std::max<int64_t>(0, c.delay);
             v.state = VoiceState::Scheduled;
+            if (c.at < 0) {
+                // Fed from here on: heard one group delay later, and nothing of the clip is skipped.
+                v.startFrame = framesMixed_ + std::max<int64_t>(0, c.delay);
+                break;
+            }
+            // `at` is when the clip's position must come out of the mixer: feed the group's delay
+            // early, and when that moment has passed, go on from where the clip would be by now.
+            v.startFrame = c.at - groups_[v.group].latency;
+            if (v.startFrame < framesMixed_) {
+                v.pos += static_cast<double>(framesMixed_ - v.startFrame) * Step(v);
+                v.startFrame = framesMixed_;
+            }
             break;
         case AudioCommandKind::Stop:
             v.Halt(VoiceState::Stopped);
@@ -162,6 +175,8 @@ void MixerCore::Apply(const AudioCommand& c) {
 }
 
 void MixerCore::Render(float* out, int frames) {
+    callbackFrames_ = framesMixed_;
+    callbackStamp_ = stampSource_ ? stampSource_() : 0.0;
     ApplyCommands();
     while (frames > 0) {
         const int n = std::min(frames, kMaxBlock);
@@ -198,17 +213,14 @@ void MixerCore::RenderVoice(Voice& v, int frames) {
         if (v.startFrame >= framesMixed_ + frames) return;
         first = static_cast<int>(std::max<int64_t>(0, v.startFrame - framesMixed_));
         v.state = VoiceState::Playing;
-        // Read ahead by the group's delay, so what comes out of a pitch stage is where the clip
-        // should be at that moment (the first instant after a start is skipped instead).
-        const int latency = groups_[v.group].latency;
-        v.lead = latency * std::max(0.0, static_cast<double>(v.pitch)) * v.clip->frequency() / sampleRate_;
-        v.pos += v.lead;
+        v.lead = groups_[v.group].latency * Step(v);
+        v.floor = v.pos;
     }
     const AudioClip& clip = *v.clip;
     const int64_t length = clip.samples();
     const int ch = clip.channels();
     const float* s = clip.data();
-    const double step = std::max(0.0, static_cast<double>(v.pitch)) * clip.frequency() / sampleRate_;
+    const double step = Step(v);
     const float gain = v.volume;
     float* dst = groups_[v.group].buffer.data();
     double pos = v.pos;
@@ -220,6 +232,7 @@ void MixerCore::RenderVoice(Voice& v, int frames) {
                 v.state = VoiceState::Stopped;
                 pos = 0;
                 v.lead = 0;
+                v.floor = 0;
                 break;
             }
         }
@@ -242,9 +255,15 @@ void MixerCore::RenderVoice(Voice& v, int frames) {
     v.pos = pos;
 }
 
+double MixerCore::Step(const Voice& v) const {
+    return v.clip ? std::max(0.0, static_cast<double>(v.pitch)) * v.clip->frequency() / sampleRate_ : 0.0;
+}
+
 void MixerCore::PublishStatus() {
     MixerStatus& st = status_.Back();
     st.framesMixed = framesMixed_;
+    st.callbackFrames = callbackFrames_;
+    st.callbackStamp = callbackStamp_;
     st.appliedSeq = appliedSeq_;
     for (int i = 0; i < kMaxVoices; ++i) {
         st.voices[i].seq = voices_[i].seq;

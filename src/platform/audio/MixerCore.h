@@ -25,6 +25,9 @@ struct VoiceStatus {
 struct MixerStatus {
     static constexpr int kMaxVoices = 128;
     int64_t framesMixed = 0;
+    // The latest Render call: frames mixed before it, and the steady-clock time it began.
+    int64_t callbackFrames = 0;
+    double callbackStamp = 0;
     uint64_t appliedSeq = 0;  // every command up to this one has been applied
     VoiceStatus voices[kMaxVoices];
 };
@@ -52,6 +55,9 @@ public:
     bool TakeStatus() { return status_.Take(); }
     const MixerStatus& status() const { return status_.Front(); }
 
+    // Where Render takes its time stamps from (steady-clock seconds); set before a device starts.
+    void SetStampSource(double (*source)()) { stampSource_ = source; }
+
     // Audio side: fills `frames` interleaved stereo floats.
     void Render(float* out, int frames);
 
@@ -64,6 +70,7 @@ private:
     void RenderBlock(float* out, int frames);
     void RenderVoice(Voice& v, int frames);
     void PublishStatus();
+    double Step(const Voice& v) const;  // clip frames per output frame
 
     const int sampleRate_;
     const MixerLayout layout_;
@@ -72,6 +79,9 @@ private:
     std::vector<Voice> voices_;
     std::vector<Group> groups_;
     int64_t framesMixed_ = 0;
+    int64_t callbackFrames_ = 0;
+    double callbackStamp_ = 0;
+    double (*stampSource_)() = nullptr;
     uint64_t appliedSeq_ = 0;
 };
 

@@ -3,12 +3,10 @@
 #include <chrono>
 
 namespace platform {
-namespace {
 double SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
 RealClock::RealClock() : start_(SteadySeconds()) {}
 double RealClock::Now() { return SteadySeconds() - start_; }

@@ -15,6 +15,9 @@ struct Time {
     static inline float maximumDeltaTime = 1.0f / 3.0f;  // a long stall counts as at most this
 };
 
+// Seconds on the steady clock (any thread): the base of input and audio time stamps.
+double SteadySeconds();
+
 // Where the engine takes frame time from.
 class Clock {
 public:

@@ -141,6 +141,10 @@ void InputSystem::UpdateHover(Pointer& p, const Hit& hit) {
 }
 
 void InputSystem::Process(const WindowEvent& e) {
+    struct StampScope {
+        explicit StampScope(double t) { eventStamp = t; }
+        ~StampScope() { eventStamp = 0; }
+    } stamp(e.timestamp);
     Engine* engine = Engine::Current();
     switch (e.type) {
         case WindowEventType::PointerDown: {

@@ -33,6 +33,9 @@ public:
     static InputSystem& Get();
 
     static inline Event<> OnBackKey;
+    // While an event is being handled: its steady-clock time stamp (0 when it has none). Game code
+    // that judges timing reads it, so a tap counts when it happened rather than when it was handled.
+    static inline double eventStamp = 0;
 
     void SetWindow(Window* window) { window_ = window; }
     Window* window() const { return window_; }

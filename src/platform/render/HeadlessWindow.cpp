@@ -18,6 +18,7 @@ void HeadlessWindow::Push(WindowEventType type, int id, float x, float y) {
     e.x = x;
     e.y = y;
     e.touch = id >= 0;
+    e.timestamp = eventStamp;
     queue_.push_back(std::move(e));
     for (auto& l : last_)
         if (l.id == id) {

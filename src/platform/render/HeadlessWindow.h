@@ -36,6 +36,8 @@ public:
     void SetFocus(bool focused);
     void SetMinimized(bool minimized);
     void RequestQuit();
+    // The steady-clock time stamp the next scripted pointer events carry (0: none).
+    double eventStamp = 0;
 
     // The last drawn frame as a PNG (needs an installed image codec).
     Status SaveFramePng(const std::string& path);

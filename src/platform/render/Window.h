@@ -33,6 +33,7 @@ struct WindowEvent {
     Key key = Key::Unknown;
     std::string text;
     int width = 0, height = 0;  // Resized
+    double timestamp = 0;       // steady-clock seconds when it happened; 0: unknown (now)
 };
 
 class Window {

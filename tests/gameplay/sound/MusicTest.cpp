@@ -62,7 +62,8 @@ TEST_F(MusicFixture, PlayStartsFromTheSeekAndPauseHolds) {
     player->Seek(0.5f);
     player->Play();
     Mix(4800);
-    EXPECT_NEAR(source->time(), 0.6f, 0.005f);
+    // Heard from 0.5 s once the start has come through the pitch stage.
+    EXPECT_NEAR(source->time(), 0.6f - audio.core().groupLatencyFrames(1) / 48000.0f, 0.005f);
     player->Pause();
     EXPECT_FALSE(source->isPlaying());
     player->Clear();

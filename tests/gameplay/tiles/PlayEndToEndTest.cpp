@@ -91,7 +91,10 @@ TEST(PlayEndToEnd, WrongLaneTouchPausesRewindsAndWaitsForTheTile) {
     h.Tap(*cur);
     EXPECT_EQ(h.ctrl->gameState, GameState::Playing);
     EXPECT_TRUE(music->isPlaying());
-    EXPECT_NEAR(music->time(), cur->noteData->mainNote->timeAppear, 0.02f) << "resumed at the tile's note";
+    // From what stands on the hit line (the middle of the tile's first length), so the music goes on
+    // in step with the tiles.
+    EXPECT_NEAR(music->time(), cur->noteData->mainNote->timeAppear + 2.4f / h.ctrl->cameraSpeed, 0.02f)
+        << "resumed at the chart time on the hit line";
     h.Frame(10);
     EXPECT_GT(h.CameraY(), cameraY);
 }

@@ -64,29 +64,50 @@ TEST_P(KeyHolding, ToneKeepsItsKeyUpToTheCompensationLimit) {
     // Measured over a second once the stage has filled.
     const double hz = ZeroCrossingHz(left, 24000, 72000);
     EXPECT_NEAR(hz, c.heardHz, c.heardHz * 0.01) << "rate " << c.rate;
-    // Tempo follows the rate: the clip position moves `rate` seconds per second.
-    EXPECT_NEAR(s->time(), 2.0 * c.rate, 0.01);
+    // Tempo follows the rate: the clip position moves `rate` seconds per second, from the moment the
+    // start comes out of the stage.
+    const double delay = audio.core().groupLatencyFrames(1) / 48000.0;
+    EXPECT_NEAR(s->time(), (2.0 - delay) * c.rate, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, KeyHolding,
                          testing::Values(KeyCase{1.0f, 1.0f, 440.0}, KeyCase{1.2f, 0.8333f, 440.0},
                                          KeyCase{1.5f, 0.6667f, 440.0}, KeyCase{2.0f, 0.6f, 528.0}));
 
-TEST_F(AudioFixture, MusicThroughThePitchStageStaysInStepWithItsClock) {
-    // A click at 0.5 s in the clip, played from 0.4 s: heard 0.1 s after the start, delay and all.
+// A click at 0.5 s in a 1 s clip, for starts through the music group's pitch stage.
+AudioClipPtr ClickAtHalfSecond() {
     std::vector<float> v(48000 * 2, 0.0f);
     for (int i = 24000; i < 24480; ++i)
         v[2 * i] = v[2 * i + 1] =
             0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * (i - 24000) / 48000));
-    AudioSource* s = Source(AudioClip::Create("click", 2, 48000, std::move(v)), "Music");
+    return AudioClip::Create("click", 2, 48000, std::move(v));
+}
+
+TEST_F(AudioFixture, ScheduledMusicComesOutOfThePitchStageAtItsFrame) {
+    // Played from 0.4 s, heard from frame `at`: the click comes 0.1 s after it, delay and all, and
+    // the position reported is the one being heard.
+    AudioSource* s = Source(ClickAtHalfSecond(), "Music");
     for (int i = 0; i < 40; ++i) Mix(256);  // let the stage settle
-    const int64_t start = capture.framesMixed();
+    const int64_t at = capture.framesMixed() + 4800;
     s->SetTime(0.4f);
-    s->Play();
+    s->PlayAtFrame(at);
+    for (int i = 0; i < 60; ++i) Mix(256);
+    const int64_t onset = FirstAbove(Left(), 0.05f, at - 4800);
+    ASSERT_GT(onset, 0);
+    EXPECT_NEAR(static_cast<double>(onset - at), 4800.0, 48000 * 0.002);
+    EXPECT_NEAR(s->time(), 0.4 + (capture.framesMixed() - at) / 48000.0, 0.002);
+}
+
+TEST_F(AudioFixture, ImmediateMusicStartLosesNothingOfTheClip) {
+    // Started at once, the clip is heard one stage delay later, from its very first frame.
+    AudioSource* s = Source(ClickAtHalfSecond(), "Music");
     for (int i = 0; i < 40; ++i) Mix(256);
+    const int64_t start = capture.framesMixed();
+    const int delay = audio.core().groupLatencyFrames(1);
+    s->Play();
+    for (int i = 0; i < 300; ++i) Mix(256);
     const int64_t onset = FirstAbove(Left(), 0.05f, start);
     ASSERT_GT(onset, 0);
-    EXPECT_NEAR(static_cast<double>(onset - start), 4800.0, 48000 * 0.003);
-    // The position reported is the one being heard.
-    EXPECT_NEAR(s->time(), 0.4 + (capture.framesMixed() - start) / 48000.0, 0.002);
+    EXPECT_NEAR(static_cast<double>(onset - start), 24000.0 + delay, 48000 * 0.002);
+    EXPECT_NEAR(s->time(), 0.0, 1e-6) << "a clip played to its end rewinds";
 }

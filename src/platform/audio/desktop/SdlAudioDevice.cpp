@@ -6,6 +6,7 @@
 
 #include "platform/audio/MixerCore.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -50,8 +51,18 @@ Status SdlAudioDevice::Start(MixerCore& core) {
     }
     const char* drv = SDL_GetCurrentAudioDriver();
     driver_ = drv ? drv : "unknown";
+    obtainedFrames_ = have.samples > 0 ? have.samples : bufferFrames_;
+    rate_ = have.freq > 0 ? have.freq : core.sampleRate();
+    core.SetStampSource(&SteadySeconds);
     SDL_PauseAudioDevice(device_, 0);
     return Status::Ok();
+}
+
+double SdlAudioDevice::outputLatency() const {
+    // SDL reports no latency of its own: a frame waits one buffer in the device, and a sound server
+    // keeps a little more (measured ~3.5 ms for PulseAudio). Calibration covers what remains.
+    const double buffer = static_cast<double>(obtainedFrames_) / rate_;
+    return driver_ == "pulseaudio" ? buffer + 0.0035 : buffer;
 }
 
 void SdlAudioDevice::Stop() {

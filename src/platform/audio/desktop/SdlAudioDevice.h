@@ -20,6 +20,9 @@ public:
     void Stop() override;
     std::string name() const override { return "sdl:" + driver_; }
 
+    double callbackPeriod() const override { return static_cast<double>(obtainedFrames_) / rate_; }
+    double outputLatency() const override;
+
     const std::string& driver() const { return driver_; }
     // Frames the audio thread has mixed (any thread).
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
@@ -28,6 +31,8 @@ private:
     static void Callback(void* self, unsigned char* stream, int len);
 
     int bufferFrames_;
+    int obtainedFrames_ = 256;
+    int rate_ = 48000;
     uint32_t device_ = 0;
     bool ownsSubsystem_ = false;
     std::string driver_;
