@@ -7,10 +7,15 @@ namespace platform {
 
 void SongClock::Reset() { *this = SongClock(rate_); }
 
-void SongClock::Measure(const Report& r) {
+void SongClock::Measure(const Report& r, double period) {
     if (r.frames == last_.frames && r.stamp == last_.stamp) return;
+    const bool gap = haveRef_ && r.stamp - last_.stamp > 4.0 * period;
     last_ = r;
-    if (!haveRef_) {
+    if (gap) recent_.fill(Report{});
+    recent_[next_] = r;
+    next_ = (next_ + 1) % recent_.size();
+    if (!haveRef_ || gap) {
+        // Start measuring afresh; a pause in the callbacks says nothing about the card's rate.
         ref_ = nextRef_ = r;
         haveRef_ = true;
         return;
@@ -18,7 +23,7 @@ void SongClock::Measure(const Report& r) {
     // The device's rate over the last few seconds: long enough to average out callback jitter,
     // short enough to follow a sound server that wanders.
     const double span = r.stamp - ref_.stamp;
-    if (span >= 1.0) {
+    if (span >= 0.25) {
         const double measured = static_cast<double>(r.frames - ref_.frames) / rate_ / span;
         if (std::isfinite(measured)) ratio_ = std::clamp(measured, 0.9, 1.1);
     }
@@ -29,13 +34,21 @@ void SongClock::Measure(const Report& r) {
 }
 
 double SongClock::Raw(const Report& r, double now, double period) const {
+    // A callback that ran late says the card is further behind than it is: the earliest of the
+    // recent ones (the highest projection) is the best witness.
+    double best = -1e300;
+    for (const Report& k : recent_) {
+        if (k.stamp <= 0 && k.frames == 0) continue;
+        best = std::max(best, static_cast<double>(k.frames) / rate_ + (now - k.stamp) * ratio_);
+    }
     // Past the next expected callback the device has stopped pulling: hold.
     const double since = std::clamp(now - r.stamp, 0.0, 2.0 * period);
-    return static_cast<double>(r.frames) / rate_ + since * ratio_;
+    const double latest = static_cast<double>(r.frames) / rate_ + since * ratio_;
+    return std::min(std::max(best, latest), latest + period);
 }
 
 double SongClock::Read(const Report& report, double now, double period) {
-    Measure(report);
+    Measure(report, period);
     const double raw = Raw(report, now, period);
     if (!started_) {
         started_ = true;

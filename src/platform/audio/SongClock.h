@@ -4,6 +4,8 @@
 // had been given and when it asked for more; between callbacks the clock runs on at the device's
 // own measured rate, slewed gently towards each new report so it never steps back or jumps. When the
 // device stops calling back (paused, stalled) the clock holds instead of running away.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -26,12 +28,12 @@ public:
     // Device seconds per steady second, as measured (1 until there is enough history).
     double rateRatio() const { return ratio_; }
 
-    static constexpr double kMaxSlew = 0.005;     // at most 0.5 % faster or slower while catching up
+    static constexpr double kMaxSlew = 0.05;      // at most 5 % faster or slower while catching up
     static constexpr double kSnapSeconds = 0.25;  // further off than this, move at once (forward only)
 
 private:
     double Raw(const Report& r, double now, double period) const;
-    void Measure(const Report& r);
+    void Measure(const Report& r, double period);
 
     int rate_;
     bool started_ = false;
@@ -39,6 +41,8 @@ private:
     double out_ = 0;
     double ratio_ = 1;
     Report ref_{}, nextRef_{}, last_{};
+    std::array<Report, 16> recent_{};  // the last callbacks, about 85 ms at 256 frames
+    size_t next_ = 0;
     bool haveRef_ = false;
 };
 

@@ -111,3 +111,17 @@ TEST_F(AudioFixture, ImmediateMusicStartLosesNothingOfTheClip) {
     EXPECT_NEAR(static_cast<double>(onset - start), 24000.0 + delay, 48000 * 0.002);
     EXPECT_NEAR(s->time(), 0.0, 1e-6) << "a clip played to its end rewinds";
 }
+
+TEST_F(AudioFixture, SixSecondRecordingPlaysSixSecondsThroughThePitchStage) {
+    // Scheduled from its first frame, it comes out whole: nothing cut at the start or the end.
+    AudioSource* s = Source(Sine(440.0, 6.0), "Music");
+    for (int i = 0; i < 40; ++i) Mix(256);
+    s->PlayAtFrame(capture.framesMixed() + 4800);
+    for (int i = 0; i < 48000 * 7 / 256; ++i) Mix(256);
+    const std::vector<float> left = Left();
+    const int64_t first = FirstAbove(left, 0.05f);
+    int64_t last = static_cast<int64_t>(left.size()) - 1;
+    while (last > 0 && std::fabs(left[static_cast<size_t>(last)]) <= 0.05f) --last;
+    ASSERT_GT(first, 0);
+    EXPECT_NEAR(static_cast<double>(last - first) / 48000.0, 6.0, 0.003);
+}
