@@ -16,6 +16,7 @@
 #include "app/AppOptions.h"
 #include "app/BuiltinSong.h"
 #include "app/FramePacer.h"
+#include "app/TimingLog.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
@@ -60,6 +61,7 @@ struct PlayArgs {
     std::string title;        // the title card's song name; the file's name when empty
     std::string screenshot;   // headless: a PNG of the screen at screenshotAt
     float screenshotAt = -1;  // seconds after the start tile; < 0: the last frame
+    std::string timingLog;    // CSV of the music against the tiles (TimingLog.h)
 };
 
 [[noreturn]] void Fail(const std::string& message, int code = 2) {
@@ -148,6 +150,13 @@ void Print(const PlayArgs& a, const nlohmann::ordered_json& report) {
                 report["misses"].get<int>(), report["state"].get<std::string>().c_str());
 }
 
+TimingLog* OpenTimingLog(const PlayArgs& a, PlayScreen& screen) {
+    if (a.timingLog.empty()) return nullptr;
+    auto* log = platform::Node::Create("TimingLog")->AddComponent<TimingLog>();
+    if (auto st = log->Open(a.timingLog, *screen.ctrl, screen.music); !st) Fail(st.error(), 3);
+    return log;
+}
+
 void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
     platform::Engine engine;  // fixed 60 fps steps, as fast as they run
     platform::HeadlessWindow window(a.width, a.height);
@@ -160,6 +169,7 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     counts.Listen();
     LocalPlaySession run;
     PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
+    TimingLog* timing = OpenTimingLog(a, screen);
     auto shoot = [&] {
         platform::AttachWindow(engine, &window);
         engine.Frame();
@@ -184,6 +194,7 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     } else {
         engine.RunSeconds(total);
     }
+    if (timing) timing->Close();
     Print(a, Report(*screen.ctrl, counts, screen.hud));
     engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
 }
@@ -205,6 +216,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     counts.Listen();
     LocalPlaySession run;
     PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
+    TimingLog* timing = OpenTimingLog(a, screen);
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();
@@ -220,6 +232,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
         pacer.Wait(engine.targetFrameRate);
     }
+    if (timing) timing->Close();
     Print(a, Report(*screen.ctrl, counts, screen.hud));
     platform::AttachWindow(engine, nullptr);
 }
@@ -282,6 +295,10 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--screenshot-at", args->screenshotAt,
                     "Seconds of play before the screenshot (default: the end of the run; 0: before the "
                     "start tile is released)");
+    cmd->add_option("--timing-log", args->timingLog,
+                    "Write a CSV of the chart time on the hit line against the heard recording, per frame "
+                    "and per tap (columns: kind, frame, song_time_s, chart_time_s, heard_s, difference_ms, "
+                    "tap_offset_ms, judgement)");
     cmd->add_flag("--json", args->json, "Print the run's counts as one JSON object");
     cmd->callback([args] { Run(*args); });
 }

@@ -67,6 +67,8 @@ void GamePlayCtrl::ClearEvent() {
 
 void GamePlayCtrl::OnGamePlayStart() {
     rewind_.Kill();
+    tapTiming.Clear();
+    musicFollowsChart = false;
     RecycleActives();
     gameState = GameState::Init;
     currentNoteData = 0;
@@ -99,6 +101,7 @@ void GamePlayCtrl::AddTileStart() {
 
 void GamePlayCtrl::Pause() {
     gameState = GameState::Pause;
+    musicFollowsChart = false;
     if (audioPlayer) audioPlayer->Pause();
 }
 
@@ -210,6 +213,7 @@ void GamePlayCtrl::NewLoop() {
     vecForwardCam.y = 0;
     // From the last frame's time, as the per-frame sum would add this frame at the new speed.
     AnchorCamera(platform::AudioSystem::Current().previousSongTime(), 0.0f);
+    musicFollowsChart = false;  // the recording's tail plays on until row 0 comes round again
     currentNoteData = 0;
     currentLoop += 1;
     speedAddToLoop = std::min(speedAddToLoop + kSpeedStep, kMaxSpeedFactor);
@@ -224,6 +228,13 @@ void GamePlayCtrl::OnTileStartUp() {
 }
 
 void GamePlayCtrl::OnTileTapped(TileData& tile) {
+    if (gameState == GameState::Playing && tile.noteData && tile.noteData->mainNote && cameraSpeed > 0) {
+        // How far from its note the tap came, in the player's milliseconds.
+        lastTapSongTime = TapSongTime();
+        lastTapOffsetMs = (ChartTimeAt(lastTapSongTime) - tile.noteData->mainNote->timeAppear) * 1000.0 /
+                          std::max(speedAddToLoop, 0.01f);
+        tapTiming.Add(lastTapOffsetMs);
+    }
     if (tile.note_index == 0 || gameState == GameState::Ready) SeekMusicToTileAndPlay(tile);
 }
 
@@ -248,6 +259,7 @@ void GamePlayCtrl::SeekMusicToTileAndPlay(TileData& tile) {
         from = note;
     }
     audioPlayer->PlayAt(from, at);
+    musicFollowsChart = true;
 }
 
 void GamePlayCtrl::OnCameraHit(int32_t lane, platform::Vec3 p) {
@@ -317,11 +329,17 @@ double GamePlayCtrl::ChartTimeAt(double songTime) const {
            GamePlayConfig::GAME_DELAY;
 }
 
+double GamePlayCtrl::TapSongTime() const {
+    auto& audio = platform::AudioSystem::Current();
+    const double stamp = platform::InputSystem::eventStamp;
+    // Without a stamp the tap counts where the camera stands: at the last frame's time.
+    return stamp > 0 ? audio.SongTimeAt(stamp) : audio.previousSongTime();
+}
+
 float GamePlayCtrl::EventShift() const {
     const double stamp = platform::InputSystem::eventStamp;
     if (!(stamp > 0) || gameState != GameState::Playing || !gameCamera) return 0.0f;
-    const double at = platform::AudioSystem::Current().SongTimeAt(stamp);
-    return CameraHeightAt(at) - gameCamera->node()->position().y;
+    return CameraHeightAt(TapSongTime()) - gameCamera->node()->position().y;
 }
 
 float GamePlayCtrl::JudgeLineHeight() const {

@@ -10,6 +10,7 @@
 #include "gameplay/chart/LaneRules.h"
 #include "gameplay/chart/NoteGroup.h"
 #include "gameplay/chart/SongChart.h"
+#include "gameplay/sound/TapTiming.h"
 #include "gameplay/tiles/GameState.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -95,6 +96,14 @@ public:
     // The hit line's height at the moment of the input event being handled (its own time stamp),
     // else where it stands now. Taps are judged against this.
     float JudgeLineHeight() const;
+    // The song time of the tap being handled: its stamp, else the last frame's time.
+    double TapSongTime() const;
+    // Every tap of the run while playing: how early or late against its note (for the result screen).
+    TapTiming tapTiming;
+    double lastTapSongTime = 0, lastTapOffsetMs = 0;
+    // The recording was started from the hit line in this loop (not paused, not its tail after the
+    // loop's last row).
+    bool musicFollowsChart = false;
     // Seconds from a start request to the moment the recording can be heard from the requested place.
     double StartLead() const;
 
