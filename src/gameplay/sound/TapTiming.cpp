@@ -18,23 +18,28 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-double TapTiming::Mean() const {
-    if (offsets_.empty()) return 0;
-    double sum = 0;
-    for (double x : offsets_) sum += x;
-    return sum / static_cast<double>(offsets_.size());
+void TapTiming::Add(double offsetMs) {
+    ++count_;
+    const double d = offsetMs - mean_;
+    mean_ += d / static_cast<double>(count_);
+    m2_ += d * (offsetMs - mean_);
+    if (keep_) offsets_.push_back(offsetMs);
 }
 
+void TapTiming::Clear() {
+    count_ = 0;
+    mean_ = m2_ = 0;
+    offsets_.clear();
+}
+
+double TapTiming::Mean() const { return mean_; }
+
 double TapTiming::Spread() const {
-    if (offsets_.size() < 2) return 0;
-    const double m = Mean();
-    double sq = 0;
-    for (double x : offsets_) sq += (x - m) * (x - m);
-    return std::sqrt(sq / static_cast<double>(offsets_.size() - 1));
+    return count_ < 2 ? 0 : std::sqrt(m2_ / static_cast<double>(count_ - 1));
 }
 
 std::string TapTiming::Describe() const {
-    if (offsets_.empty()) return "";
+    if (count_ == 0) return "";
     const long mean = std::lround(Mean());
     const long spread = std::lround(Spread());
     char text[64];

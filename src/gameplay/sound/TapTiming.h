@@ -7,10 +7,13 @@
 
 class TapTiming {
 public:
+    // keepOffsets: remember every tap (for the median); off, a tap allocates nothing.
+    explicit TapTiming(bool keepOffsets = true) : keep_(keepOffsets) {}
+
     // Positive: late.
-    void Add(double offsetMs) { offsets_.push_back(offsetMs); }
-    void Clear() { offsets_.clear(); }
-    size_t count() const { return offsets_.size(); }
+    void Add(double offsetMs);
+    void Clear();
+    size_t count() const { return count_; }
     const std::vector<double>& offsets() const { return offsets_; }
 
     double Mean() const;
@@ -18,7 +21,7 @@ public:
     // "early 12 ms ± 18", "late 3 ms ± 7", "on time ± 4"; empty without taps.
     std::string Describe() const;
 
-    // The median of the taps that lie within 3 median absolute deviations (at least 15 ms) of the
+    // The median of the kept taps that lie within 3 median absolute deviations (at least 15 ms) of the
     // first median: a tap on the wrong beat or a missed one does not pull the result. 0 without taps.
     double RobustMedian() const;
 
@@ -28,5 +31,8 @@ public:
     static constexpr const char* kVisualOffsetKey = "visual_offset_ms";
 
 private:
+    bool keep_;
+    size_t count_ = 0;
+    double mean_ = 0, m2_ = 0;  // running mean and sum of squared deviations
     std::vector<double> offsets_;
 };

@@ -99,7 +99,7 @@ public:
     // The song time of the tap being handled: its stamp, else the last frame's time.
     double TapSongTime() const;
     // Every tap of the run while playing: how early or late against its note (for the result screen).
-    TapTiming tapTiming;
+    TapTiming tapTiming{false};
     double lastTapSongTime = 0, lastTapOffsetMs = 0;
     // The recording was started from the hit line in this loop (not paused, not its tail after the
     // loop's last row).
