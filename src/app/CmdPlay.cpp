@@ -32,7 +32,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"

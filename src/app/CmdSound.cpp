@@ -16,7 +16,7 @@
 #include "gameplay/AudioPlayer.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/CaptureAudioDevice.h"

@@ -5,7 +5,7 @@
 #include "app/FramePacer.h"
 #include "app/TestScene.h"
 #include "platform/core/Engine.h"
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"

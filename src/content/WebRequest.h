@@ -1,7 +1,7 @@
 #pragma once
 // Song files (MP3, MIDI) and images by cache key: read from the data directory through a file://
-// request when cached, else downloaded and then kept. The caller takes the audio clip, the bytes or
-// the texture from the finished request.
+// request when cached, else downloaded and then kept. The caller takes the bytes from the finished
+// request, or the result's audio clip or texture, decoded from them on first use.
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,11 +13,26 @@
 #include "platform/core/Component.h"
 #include "platform/net/HttpRequest.h"
 
+namespace platform {
+class AudioClip;
+class Sprite;
+}  // namespace platform
+
 class WebRequest : public platform::Component {
 public:
     struct RequestResult {
         std::shared_ptr<platform::HttpRequest> request;  // done, without error
         std::string id;
+        std::string extension;  // as asked for: "mp3", "png", "mid", ...
+
+        // The body as a sound or a picture, decoded once (decoders go by the bytes); null when it
+        // does not decode, the reason logged.
+        std::shared_ptr<platform::AudioClip> audioClip() const;
+        std::shared_ptr<platform::Sprite> texture() const;
+
+        // The decoded body, kept by the calls above.
+        mutable std::shared_ptr<platform::AudioClip> clip_;
+        mutable std::shared_ptr<platform::Sprite> sprite_;
     };
     // 0..1, once per frame while the file comes in.
     using ProgressCallback = std::function<void(float progress)>;

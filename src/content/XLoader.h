@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 
 class XLoader : public platform::Component {
 public:

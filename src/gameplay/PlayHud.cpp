@@ -24,7 +24,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RectTransform.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"

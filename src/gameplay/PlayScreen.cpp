@@ -21,7 +21,7 @@
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -5,7 +5,7 @@
 
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/TileData.h"
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Format.h"
 #include "platform/core/Node.h"

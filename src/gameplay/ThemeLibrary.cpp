@@ -19,7 +19,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/serial/Json.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"

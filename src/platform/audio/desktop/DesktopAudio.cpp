@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/audio/AudioDecoders.h"
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/PitchShifter.h"
 #include "platform/audio/desktop/Mp3Decoder.h"
 #include "platform/audio/desktop/PianoSampleBank.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 
 namespace platform {
 

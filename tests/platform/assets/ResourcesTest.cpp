@@ -3,7 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/storage/File.h"
