@@ -1,8 +1,8 @@
 #include "content/RemoteConfigService.h"
 
 #include "content/BuiltinAssets.h"
-#include "content/XLoader.h"
 #include "content/MainThread.h"
+#include "content/XLoader.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 
@@ -11,13 +11,13 @@ using platform::FetchOutcome;
 using platform::LastFetchStatus;
 using platform::Log;
 
+void RemoteConfigService::OnSecondInstance() {
+    Log::Warning("RemoteConfigService should have only 1 instance!");
+}
+
 void RemoteConfigService::Awake() {
-    if (Instance) {
-        Log::Warning("RemoteConfigService should have only 1 instance!");
-        idle_ = true;
-        return;
-    }
-    Instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     if (!backend_) backend_ = platform::RemoteConfigBackend::Current();
     initCompleted = false;
     Init();
@@ -25,11 +25,11 @@ void RemoteConfigService::Awake() {
 
 void RemoteConfigService::OnDestroy() {
     *alive_ = nullptr;
-    if (Instance == this) Instance = nullptr;
+    SingletonMono::OnDestroy();
 }
 
 void RemoteConfigService::Update() {
-    if (!idle_ && backend_) backend_->Poll();
+    if (IsTheInstance() && backend_) backend_->Poll();
 }
 
 void RemoteConfigService::Init() {

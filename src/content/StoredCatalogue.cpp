@@ -1,8 +1,8 @@
 #include "content/StoredCatalogue.h"
 
 #include "platform/core/Log.h"
-#include "platform/storage/Storage.h"
 #include "platform/storage/FileHelper.h"
+#include "platform/storage/Storage.h"
 
 // The stored copy is the binary object form of List<SongDataModel>, written atomically.
 platform::Status StoredCatalogue::SaveObjectToLocal(const std::vector<SongDataModel>& songs,

@@ -56,18 +56,16 @@ std::string FileUrl(const std::string& path) {
 
 }  // namespace
 
-void WebRequest::Awake() {
-    if (instance && instance != this) {
-        Log::Warning("WebRequest: there should be only one; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+void WebRequest::OnSecondInstance() {
+    Log::Warning("WebRequest: there should be only one; this one stays idle");
 }
 
-void WebRequest::OnDestroy() {
-    if (instance == this) instance = nullptr;
+void WebRequest::Awake() {
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
 }
+
+void WebRequest::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void WebRequest::OnRequestFile(std::string uri, std::string key, std::string extension,
                                ProgressCallback onProgress, CompletionCallback onCompleted,

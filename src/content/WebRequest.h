@@ -11,6 +11,7 @@
 
 #include "content/SongDataModel.h"
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "platform/net/HttpRequest.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ class AudioClip;
 class Sprite;
 }  // namespace platform
 
-class WebRequest : public platform::Component {
+class WebRequest : public platform::SingletonMono<WebRequest> {
 public:
     struct RequestResult {
         std::shared_ptr<platform::HttpRequest> request;  // done, without error
@@ -39,12 +40,12 @@ public:
     // The result, or none on failure.
     using CompletionCallback = std::function<void(std::optional<RequestResult> result)>;
 
-    static inline WebRequest* instance = nullptr;
     // Entry 0 holds the plain letters; every character of entry k becomes character k - 1 of entry 0.
     static const std::array<std::u32string_view, 15> VietnameseSigns;
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     void OnRequestFile(std::string uri, std::string key, std::string extension, ProgressCallback onProgress,
                        CompletionCallback onCompleted, std::string requestId);
@@ -66,5 +67,4 @@ public:
     static std::string RemoveSign4VietnameseString(std::string_view text);
 
 private:
-    bool idle_ = false;
 };

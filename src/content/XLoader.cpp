@@ -48,18 +48,16 @@ std::string XLoader::DefaultPassphrase() {
     return TILES_CIPHER_PASSPHRASE;
 }
 
-void XLoader::Awake() {
-    if (Instance && Instance != this) {
-        Log::Warning("XLoader: there should be only one loader; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    Instance = this;
+void XLoader::OnSecondInstance() {
+    Log::Warning("XLoader: there should be only one loader; this one stays idle");
 }
 
-void XLoader::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+void XLoader::Awake() {
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
 }
+
+void XLoader::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void XLoader::Load(const std::string& path, OnCompleted onCompleted, OnError onError) {
     if (!Instance) {

@@ -9,11 +9,11 @@
 
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/SessionGameData.h"
 
-class GameServices : public platform::Component {
+class GameServices : public platform::SingletonMono<GameServices> {
 public:
-    static inline GameServices* instance = nullptr;
     static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
 
     SongCatalogue catalogue;
@@ -22,6 +22,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     // Start-up: loads the catalogue, then finishes the session's own start-up.
     void Init();
@@ -43,5 +44,4 @@ public:
     std::function<bool(int32_t id)> hasPlayed;
 
 private:
-    bool idle_ = false;
 };

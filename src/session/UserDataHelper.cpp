@@ -11,22 +11,20 @@
 using platform::File;
 using platform::Log;
 
+void UserDataHelper::OnSecondInstance() {
+    Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
+}
+
 void UserDataHelper::Awake() {
-    if (instance && instance != this) {
-        Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     autoSaveTimer = TIME_UPDATE;
 }
 
-void UserDataHelper::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void UserDataHelper::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void UserDataHelper::Update() {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     autoSaveTimer -= platform::Time::deltaTime;
     if (autoSaveTimer <= 0) {
         SaveLocal();
@@ -35,7 +33,7 @@ void UserDataHelper::Update() {
 }
 
 void UserDataHelper::OnApplicationPause(bool paused) {
-    if (idle_ || !paused) return;
+    if (!IsTheInstance() || !paused) return;
     SaveLocal();
     autoSaveTimer = TIME_UPDATE;
     UpdateData();
@@ -64,7 +62,9 @@ bool UserDataHelper::SaveLocal() {
     return WriteProfile();
 }
 
-bool UserDataHelper::WriteProfile() { return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY); }
+bool UserDataHelper::WriteProfile() {
+    return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
+}
 
 bool UserDataHelper::IsLogin() const {
     return user_data && !user_data->facebook_id->empty() && cloud && cloud->IsFacebookLoggedIn();

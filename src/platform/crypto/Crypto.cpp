@@ -43,8 +43,8 @@ std::string Crypto::Base64Encode(std::string_view bytes) {
     out.reserve(4 * ((bytes.size() + 2) / 3));
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                           uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(v >> shift) & 63];
     }
     if (const size_t rest = bytes.size() - i; rest > 0) {

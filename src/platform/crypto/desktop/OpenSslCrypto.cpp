@@ -1,11 +1,11 @@
 #include "platform/crypto/desktop/OpenSslCrypto.h"
 
-#include "platform/crypto/Crypto.h"
-
 #include <openssl/evp.h>
 
 #include <cstdint>
 #include <memory>
+
+#include "platform/crypto/Crypto.h"
 
 namespace platform {
 namespace {
