@@ -8,7 +8,7 @@
 #include "content/XLoader.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/desktop/OpenSslCrypto.h"
-#include "platform/serial/Utf8.h"
+#include "platform/core/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -7,7 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/render/Sprite.h"
-#include "platform/serial/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 

@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/serial/Utf8.h"
+#include "platform/core/Utf8.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
