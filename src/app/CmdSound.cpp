@@ -14,9 +14,9 @@
 
 #include "app/AppOptions.h"
 #include "gameplay/AudioPlayer.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/CaptureAudioDevice.h"
@@ -109,7 +109,8 @@ void Run(const SoundArgs& a) {
         report["length"] = (*clip)->length();
         report["rate"] = a.rate;
         report["myPitch"] = myPitch;
-        report["pitchStageLatency"] = audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
+        report["pitchStageLatency"] =
+            audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
     } else {
         const std::vector<int> pitches = ParseChord(a.chord);
         for (size_t i = 0; i < pitches.size(); ++i) {
