@@ -69,7 +69,9 @@ void BuildScene() {
 void ChangeSomeLabels(Node* root, long frame) {
     Node* canvas = root->Find("canvas");
     for (int i = 0; i < 4; ++i)
-        canvas->GetChild(static_cast<size_t>(i))->GetComponent<Text>()->SetText(std::to_string(frame * 7 + i));
+        canvas->GetChild(static_cast<size_t>(i))
+            ->GetComponent<Text>()
+            ->SetText(std::to_string(frame * 7 + i));
 }
 
 // Frames of the scene drawn into the window, a few labels changing each frame.

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "content/XLoader.h"
+#include "platform/core/Utf8.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/crypto/desktop/OpenSslCrypto.h"
-#include "platform/core/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

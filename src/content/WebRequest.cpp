@@ -6,8 +6,8 @@
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
-#include "platform/render/Sprite.h"
 #include "platform/core/Utf8.h"
+#include "platform/render/Sprite.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 

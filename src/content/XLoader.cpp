@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/core/Utf8.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 

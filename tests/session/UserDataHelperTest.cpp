@@ -6,8 +6,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/File.h"
-#include "platform/storage/Storage.h"
 #include "platform/storage/FileHelper.h"
+#include "platform/storage/Storage.h"
 #include "session/UserDataHelper.h"
 #include "support/TempDir.h"
 
