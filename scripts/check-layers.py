@@ -4,13 +4,16 @@
 Rules (see DESIGN.md, "Layers"):
   * platform/ includes nothing above it; nothing but app/ includes app/; nothing in src/ includes
     server/, and server/ includes nothing from the game above platform/.
-  * Portable code includes the standard library, POSIX-free headers only: a third-party header (SDL,
-    curl, OpenSSL, ...) appears only in a back-end folder (platform/<x>/desktop or web), in app/,
-    or in server/. A short allow-list names the header-only libraries that stay portable.
+  * Portable code includes the C++ library and C/POSIX system headers (the browser build has them
+    too); a third-party header (SDL, curl, OpenSSL, ...) appears only in a back-end folder
+    (platform/<x>/desktop or web), in app/, or in server/. A short allow-list names the header-only
+    libraries that stay portable, each with the one folder that wraps it.
   * Portable code never includes a back end: nothing outside a desktop/ or web/ folder (or app/)
     includes one.
   * No cycle between folders: the graph "folder A has a file that includes a file in folder B"
-    must have no cycle.
+    must have no cycle. A folder here is a module of platform/ (platform/render, with its back ends
+    platform/render/desktop and platform/render/web apart), a game layer as a whole (gameplay,
+    session, content, online, ui: their own subfolders are one layer), app/, or a folder of server/.
 Folders are taken from the tree as it stands, so new ones are checked without editing this file.
 """
 import os
@@ -19,6 +22,8 @@ import sys
 from collections import defaultdict
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+if len(sys.argv) == 3 and sys.argv[1] == "--root":  # another tree (tests of this script)
+    ROOT = os.path.abspath(sys.argv[2])
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 GAME_LAYERS = {"ui", "online", "content", "session", "gameplay"}
@@ -38,8 +43,13 @@ shared_mutex source_location span sstream stack stdexcept stop_token streambuf s
 syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set
 utility valarray variant vector version experimental/coroutine
 """.split())
-# C and POSIX system headers: the outside world as much as a library is, so they follow the same rule.
-SYSTEM_PREFIXES = ("sys/", "net/", "netinet/", "arpa/", "emscripten")
+# C and POSIX system headers.
+C_SYSTEM = set("""
+assert.h ctype.h errno.h fcntl.h float.h inttypes.h limits.h locale.h math.h poll.h pthread.h
+sched.h signal.h spawn.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h strings.h time.h
+unistd.h dirent.h ifaddrs.h netdb.h wchar.h
+""".split())
+C_SYSTEM_PREFIXES = ("sys/", "net/", "netinet/", "arpa/")
 
 
 def rel(path):
@@ -47,8 +57,13 @@ def rel(path):
 
 
 def folder_of(path):
-    """The folder a file belongs to, e.g. src/platform/render or src/platform/render/desktop."""
-    return os.path.dirname(path)
+    """The folder a file belongs to for the cycle check: src/platform/render,
+    src/platform/render/desktop, src/gameplay (for src/gameplay/hud/...), server/score."""
+    parts = os.path.dirname(path).split("/")
+    if parts[0] == "src" and len(parts) > 2 and parts[1] == "platform":
+        backend = next((i for i, p in enumerate(parts) if p in BACKEND_DIRS), None)
+        return "/".join(parts[: backend + 1] if backend else parts[:3])
+    return "/".join(parts[:2])
 
 
 def layer_of(folder):
@@ -149,14 +164,13 @@ def main():
                 if kind == '"':
                     errors.append(f"{path}: includes \"{name}\", which is not in the tree")
                     continue
-                if name in CXX_STD:
+                if name in CXX_STD or name in C_SYSTEM or name.startswith(C_SYSTEM_PREFIXES):
                     continue
                 allowed = [p for p, folders in PORTABLE_THIRD_PARTY.items() if name.startswith(p)]
                 if allowed and any(here == f or here.startswith(f + "/") for f in PORTABLE_THIRD_PARTY[allowed[0]]):
                     continue
                 if not may_use_third_party(here):
-                    what = "system" if (name.endswith(".h") and "/" not in name) or name.startswith(SYSTEM_PREFIXES) else "third-party"
-                    errors.append(f"{path}: includes the {what} header <{name}> outside a back end or app/")
+                    errors.append(f"{path}: includes the third-party header <{name}> outside a back end or app/")
                 continue
             there = folder_of(target)
             if there == here:

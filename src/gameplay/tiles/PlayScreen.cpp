@@ -13,6 +13,7 @@
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/TilePool.h"
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -21,7 +22,6 @@
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/assets/Resources.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 
