@@ -2,6 +2,8 @@
 // the window options every windowed run shares (--frames, --screenshot, --width, --height).
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
@@ -63,49 +65,40 @@ int RunWindow(const RunOptions& o) {
     return 0;
 }
 
-// The window options, each as the top-level App holds it.
-struct WindowOption {
-    const char* name;
-    CLI::Option* option = nullptr;
-};
-std::vector<WindowOption>& WindowOptions() {
-    static std::vector<WindowOption> options;
+// The window options as the top-level App holds them.
+std::vector<CLI::Option*>& WindowOptions() {
+    static std::vector<CLI::Option*> options;
     return options;
 }
 }  // namespace
 
 void AddRunGameOptions(CLI::App& app) {
     RunOptions& o = Options();
-    auto& opts = WindowOptions();
-    opts.clear();
-    opts.push_back(
-        {"--frames", app.add_option("--frames", o.frames, "Stop after this many frames (headless default: 1)")
-                         ->check(CLI::Range(1, 100000000))});
-    opts.push_back(
-        {"--screenshot", app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")});
-    opts.push_back(
-        {"--width",
-         app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(16, 8192))});
-    opts.push_back(
-        {"--height",
-         app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(16, 8192))});
-    opts.push_back({"--software-renderer",
-                    app.add_flag("--software-renderer", o.software, "Draw with SDL's software renderer")});
+    const std::string scope = " (the game and `demo`)";
+    WindowOptions() = {
+        app.add_option("--frames", o.frames, "Stop after this many frames (headless default: 1)" + scope)
+            ->check(CLI::Range(1, 100000000)),
+        app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file" + scope),
+        app.add_option("--width", o.width, "Window width in pixels" + scope)->check(CLI::Range(16, 8192)),
+        app.add_option("--height", o.height, "Window height in pixels" + scope)->check(CLI::Range(16, 8192)),
+        app.add_flag("--software-renderer", o.software, "Draw with SDL's software renderer" + scope),
+    };
 }
 
 void CheckRunGameOptions(CLI::App& app) {
     for (CLI::App* sub : app.get_subcommands()) {
-        if (sub->get_name() == "demo") continue;
-        for (const WindowOption& w : WindowOptions()) {
-            if (!w.option || w.option->count() == 0) continue;
-            const std::string cmd = sub->get_name();
+        const std::string cmd = sub->get_name();
+        if (cmd == "demo") continue;
+        for (const CLI::Option* w : WindowOptions()) {
+            if (w->count() == 0) continue;
+            const std::string name = "--" + w->get_lnames().front();
             bool own = false;
             for (const CLI::Option* opt : sub->get_options())
-                if (opt->check_lname(std::string(w.name).substr(2))) own = true;
+                if (opt->check_lname(w->get_lnames().front())) own = true;
             if (own)
                 throw CLI::ValidationError(
-                    w.name, "before `" + cmd + "` it does nothing; give it after `" + cmd + "`");
-            throw CLI::ValidationError(w.name,
+                    name, "before `" + cmd + "` it does nothing; give it after `" + cmd + "`");
+            throw CLI::ValidationError(name,
                                        "does nothing for `" + cmd + "` (it applies to the game and `demo`)");
         }
     }
