@@ -32,10 +32,6 @@ BACKEND_DIRS = {"desktop", "web"}
 # Header-only libraries that build for every target, with the one folder that may wrap each.
 PORTABLE_THIRD_PARTY = {"nlohmann/": ("src/platform/serial",)}
 
-# Includes known to break a rule and being moved; each entry goes once its file is fixed (the script
-# says so when an entry no longer matches anything).
-PENDING = {("src/gameplay/chart/MidiData.cpp", "nlohmann/json.hpp")}
-
 CXX_STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
 cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp
@@ -155,7 +151,6 @@ def find_cycles(graph):
 
 def main():
     errors = []
-    pending_seen = set()
     graph = defaultdict(set)
     witness = {}
     for path in sources():
@@ -174,9 +169,6 @@ def main():
                 allowed = [p for p, folders in PORTABLE_THIRD_PARTY.items() if name.startswith(p)]
                 if allowed and any(here == f or here.startswith(f + "/") for f in PORTABLE_THIRD_PARTY[allowed[0]]):
                     continue
-                if (path, name) in PENDING:
-                    pending_seen.add((path, name))
-                    continue
                 if not may_use_third_party(here):
                     errors.append(f"{path}: includes the third-party header <{name}> outside a back end or app/")
                 continue
@@ -192,8 +184,6 @@ def main():
         members = set(comp)
         lines = [witness[(a, b)] for a in comp for b in sorted(graph[a]) if b in members]
         errors.append("include cycle between " + ", ".join(comp) + ":\n    " + "\n    ".join(lines))
-    for path, name in sorted(PENDING - pending_seen):
-        print(f"check-layers: {path} no longer includes <{name}>: drop it from PENDING")
     for e in errors:
         print(e, file=sys.stderr)
     if errors:

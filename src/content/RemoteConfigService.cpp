@@ -18,6 +18,12 @@ void RemoteConfigService::OnSecondInstance() {
 void RemoteConfigService::Awake() {
     SingletonMono::Awake();
     if (!IsTheInstance()) return;
+    if (builtInOnly_) {
+        std::optional<RemoteConfig> builtIn = LoadResources();
+        remoteConfig = builtIn ? std::move(*builtIn) : RemoteConfig{};
+        initCompleted = true;
+        return;
+    }
     if (!backend_) backend_ = platform::RemoteConfigBackend::Current();
     initCompleted = false;
     Init();

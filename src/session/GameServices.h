@@ -11,6 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/SingletonMono.h"
 #include "session/SessionGameData.h"
+#include "session/SessionRun.h"
 
 class GameServices : public platform::SingletonMono<GameServices> {
 public:
@@ -18,6 +19,7 @@ public:
 
     SongCatalogue catalogue;
     SessionGameData sessionData;  // the run being played; reused for every run
+    SessionRun run{sessionData};  // what the play screen is built with
     bool isInitialized = false;
 
     void Awake() override;
