@@ -65,6 +65,4 @@ public:
     // True when written (atomically: a cut-off write never leaves a partial file).
     static bool SaveFile(std::string_view bytes, const std::string& fileName);
     static std::string RemoveSign4VietnameseString(std::string_view text);
-
-private:
 };

@@ -64,6 +64,4 @@ public:
     static std::string Encrypt(std::string_view text, std::string_view passphrase);
     // The reverse; "" when the text is not Base64, does not decipher or is not UTF-8 text.
     static std::string Decrypt(std::string_view text, std::string_view passphrase);
-
-private:
 };

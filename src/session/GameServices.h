@@ -44,6 +44,4 @@ public:
 
     // Who answers "has the live profile played this song"; empty while there is no profile.
     std::function<bool(int32_t id)> hasPlayed;
-
-private:
 };

@@ -1,8 +1,8 @@
 #pragma once
-// Web requests advanced once per frame by the engine (no thread per request). A request hands over
-// the body's bytes; turning them into a sound or a picture is the asset layer's job. Make one with Get or
+// Web requests advanced once per frame by the engine (no thread per request). Make one with Get or
 // Post, Send it, then poll isDone() from a coroutine (`co_await platform::Done(*request)`) or a
-// per-frame update. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
+// per-frame update. A request hands over the body's bytes; turning them into a sound or a picture
+// is the asset layer's job. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
 // fetch() in the browser later, and fakes in tests.
 #include <functional>
 #include <map>
