@@ -62,9 +62,12 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
         out.notes = std::move(notes);
         return out;
     }
+    // Each entry carries what comes out of the sort, so nothing is fetched back through the notes in
+    // sorted (that is, scattered) order.
     struct Item {
         uint32_t key;
-        uint32_t index;
+        int32_t ticks;
+        NoteRef note;
     };
     constexpr int kBits = 11;
     constexpr int kPasses = 3;
@@ -72,12 +75,11 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     // Left uninitialised: every entry is written before it is read.
     std::unique_ptr<Item[]> items(new Item[n]);
     std::unique_ptr<Item[]> scratch(new Item[n]);
-    std::vector<int32_t> ticks(withFields ? n : 0);  // in the notes' order
     std::vector<std::array<uint32_t, kMask + 1>> count(kPasses);
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t key = SortKey(notes[i]->timeAppear);
-        items[i] = {key, uint32_t(i)};
-        if (withFields) ticks[i] = notes[i]->totalTick;
+        const NoteRef note = notes[i];
+        const uint32_t key = SortKey(note->timeAppear);
+        items[i] = {key, note->totalTick, note};
         for (int p = 0; p < kPasses; ++p) ++count[p][(key >> (p * kBits)) & kMask];
     }
     for (int p = 0; p < kPasses; ++p) {
@@ -89,14 +91,14 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
         for (size_t i = 0; i < n; ++i) scratch[c[(items[i].key >> shift) & kMask]++] = items[i];
         items.swap(scratch);
     }
-    out.notes.reserve(n);
-    for (size_t i = 0; i < n; ++i) out.notes.push_back(notes[items[i].index]);
+    for (size_t i = 0; i < n; ++i) notes[i] = items[i].note;
+    out.notes = std::move(notes);
     if (withFields) {
-        out.times.reserve(n);
-        out.ticks.reserve(n);
+        out.times.resize(n);
+        out.ticks.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            out.times.push_back(FromSortKey(items[i].key));
-            out.ticks.push_back(ticks[items[i].index]);
+            out.times[i] = FromSortKey(items[i].key);
+            out.ticks[i] = items[i].ticks;
         }
     }
     return out;
@@ -138,8 +140,8 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
         next.rowNotes_ = std::move(sorted.notes);
         next.GroupSorted(sorted.times, sorted.ticks);
     } else {
-        next.list_group_notes.resize(sorted.notes.size());
-        for (size_t k = 0; k < sorted.notes.size(); ++k) next.list_group_notes[k].mainNote = sorted.notes[k];
+        next.list_group_notes.reserve(sorted.notes.size());
+        for (NoteRef note : sorted.notes) next.list_group_notes.emplace_back().mainNote = note;
     }
     *this = std::move(next);
     return {};

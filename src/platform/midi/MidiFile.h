@@ -34,6 +34,16 @@ struct MidiEvent {
     bool isNote() const { return kind == MidiEventKind::NoteOn || kind == MidiEventKind::NoteOff; }
 };
 
+// A Note On or Note Off as handed over in batches to a sink that takes them (see DecodeTrack). The
+// fields are wider than their values on purpose: a sink writing bytes could alias anything, which
+// would keep the decoder from holding its cursors in registers.
+struct MidiNoteEvent {
+    uint64_t tick;
+    uint16_t pitch;
+    uint16_t velocity;
+    uint16_t on;  // 1: Note On, 0: Note Off
+};
+
 struct MidiTimeSignature {
     uint8_t numerator = 4;
     uint8_t denominatorExponent = 2;  // as stored: 2 means quarter notes
@@ -43,6 +53,8 @@ namespace midi_detail {
 
 // Decodes one track chunk, calling sink(const MidiEvent&) for each event. Returns false with a reason
 // in *error on the first bad byte. Stops after End of Track; a missing End of Track is accepted.
+// A sink with Notes(std::span<const MidiNoteEvent>) gets its note events that way instead, in batches
+// gathered in the decoder's own locals; every batch comes before the events that follow it.
 template <class Sink>
 bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error, size_t* errorOffset);
 
@@ -147,6 +159,16 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
     uint64_t tick = 0;
     uint8_t running = 0;
     MidiEvent e;
+    constexpr bool kBatches = requires(std::span<const MidiNoteEvent> notes) { sink.Notes(notes); };
+    constexpr size_t kBatch = kBatches ? 256 : 1;
+    MidiNoteEvent batch[kBatch];
+    MidiNoteEvent* batchEnd = batch;
+    auto flush = [&] {
+        if constexpr (kBatches) {
+            if (batchEnd != batch) sink.Notes(std::span<const MidiNoteEvent>(batch, batchEnd));
+            batchEnd = batch;
+        }
+    };
     while (p < end) {
         uint32_t delta = *p;
         if (delta < 0x80) {  // most delta times fit one byte
@@ -157,7 +179,6 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         }
         tick += delta;
         if (p >= end) return fail("the track ends after a delta time, before its event");
-        e.tick = tick;
         const uint8_t b = *p;
         if (b < 0xF0) {
             uint8_t status = b;
@@ -174,13 +195,25 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
             if (end - p < (oneByte ? 1 : 2)) return fail("channel message cut off by the end of the track");
             // The status fixes the message length, so a data byte above 0x7F (some writers store
             // velocities up to 0xFF) is cut to the 7 bits MIDI defines instead of failing the file.
-            e.status = status;
-            e.data1 = p[0] & 0x7F;
-            e.data2 = oneByte ? 0 : p[1] & 0x7F;
+            const uint8_t data1 = p[0] & 0x7F;
+            const uint8_t data2 = oneByte ? 0 : p[1] & 0x7F;
             p += oneByte ? 1 : 2;
-            e.kind = type == 0x90   ? (e.data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
-                     : type == 0x80 ? MidiEventKind::NoteOff
-                                    : MidiEventKind::Channel;
+            const MidiEventKind kind = type == 0x90 ? (data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
+                                       : type == 0x80 ? MidiEventKind::NoteOff
+                                                      : MidiEventKind::Channel;
+            if constexpr (kBatches) {
+                if (kind != MidiEventKind::Channel) {
+                    *batchEnd++ = {tick, data1, data2, kind == MidiEventKind::NoteOn};
+                    if (batchEnd == batch + kBatch) flush();
+                    continue;
+                }
+                flush();
+            }
+            e.tick = tick;
+            e.status = status;
+            e.data1 = data1;
+            e.data2 = data2;
+            e.kind = kind;
             e.data = {};
             sink(static_cast<const MidiEvent&>(e));
             continue;
@@ -198,6 +231,8 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         if (len > uint64_t(end - p))
             return fail(what, " length " + std::to_string(len) + " runs past the end of the track (" +
                                   std::to_string(end - p) + " bytes left)");
+        flush();
+        e.tick = tick;
         e.kind = meta ? MidiEventKind::Meta : MidiEventKind::SysEx;
         e.status = b;
         e.data2 = 0;
@@ -206,8 +241,27 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         sink(static_cast<const MidiEvent&>(e));
         if (meta && e.data1 == 0x2F) break;  // End of Track: anything after it in the chunk is padding
     }
+    flush();
     return true;
 }
+
+}  // namespace midi_detail
+
+namespace midi_detail {
+
+// Hands each event to the checker and the visitor. The checker reads meta events only, so a visitor
+// that takes note batches gets them.
+template <class Checker, class Visitor>
+struct Both {
+    Checker& check;
+    Visitor& visitor;
+    void operator()(const MidiEvent& e) {
+        check(e);
+        visitor(e);
+    }
+    void Notes(std::span<const MidiNoteEvent> notes) requires requires { visitor.Notes(notes); }
+    { visitor.Notes(notes); }
+};
 
 }  // namespace midi_detail
 
@@ -225,10 +279,7 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes, Visitor& visit
         TrackChecker check(file, *chunk);
         std::string error;
         size_t offset = 0;
-        auto both = [&](const MidiEvent& e) {
-            check(e);
-            visitor(e);
-        };
+        midi_detail::Both<TrackChecker, Visitor> both{check, visitor};
         const bool decoded = midi_detail::DecodeTrack(*chunk, both, &error, &offset);
         auto track =
             check.Finish(decoded, std::move(error), offset, index + 1, size_t(chunk->data() - bytes.data()));
