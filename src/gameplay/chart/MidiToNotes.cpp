@@ -140,10 +140,14 @@ private:
                 first = slot = room.data();
                 slotsEnd = first + room.size();
             }
-            const float ticks = static_cast<float>(e.tick - onTick);
+            // Ticks stay far below 2^63 (a track's deltas add up to at most 2^28 per event), so they
+            // convert as signed numbers: one instruction instead of the unsigned 64-bit sequence, same
+            // value.
+            const float ticks = static_cast<float>(static_cast<int64_t>(e.tick - onTick));
             NoteData note{
                 .pitch = static_cast<uint8_t>(e.pitch),
-                .timeAppear = static_cast<float>(static_cast<double>(onTick)),  // in ticks until known
+                // in ticks until known
+                .timeAppear = static_cast<float>(static_cast<double>(static_cast<int64_t>(onTick))),
                 .duration = ticks,
                 .volume = onVolume,
                 .totalTick = TruncateToInt32(ticks),

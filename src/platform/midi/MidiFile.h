@@ -191,6 +191,17 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
                 return fail("data byte without a status byte: ", Hex(b));
             }
             const uint8_t type = status & 0xF0;
+            if constexpr (kBatches) {
+                if ((type | 0x10) == 0x90) {  // 8n or 9n; Note On or Off told without a branch
+                    if (end - p < 2) return fail("channel message cut off by the end of the track");
+                    const uint8_t pitch = p[0] & 0x7F;
+                    const uint8_t velocity = p[1] & 0x7F;
+                    p += 2;
+                    *batchEnd++ = {tick, pitch, velocity, uint16_t(((type >> 4) & 1) & (velocity != 0))};
+                    if (batchEnd == batch + kBatch) flush();
+                    continue;
+                }
+            }
             const bool oneByte = type == 0xC0 || type == 0xD0;
             if (end - p < (oneByte ? 1 : 2)) return fail("channel message cut off by the end of the track");
             // The status fixes the message length, so a data byte above 0x7F (some writers store
@@ -201,14 +212,7 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
             const MidiEventKind kind = type == 0x90 ? (data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
                                        : type == 0x80 ? MidiEventKind::NoteOff
                                                       : MidiEventKind::Channel;
-            if constexpr (kBatches) {
-                if (kind != MidiEventKind::Channel) {
-                    *batchEnd++ = {tick, data1, data2, kind == MidiEventKind::NoteOn};
-                    if (batchEnd == batch + kBatch) flush();
-                    continue;
-                }
-                flush();
-            }
+            flush();
             e.tick = tick;
             e.status = status;
             e.data1 = data1;
