@@ -62,12 +62,9 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
         out.notes = std::move(notes);
         return out;
     }
-    // Each entry carries what comes out of the sort, so nothing is fetched back through the notes in
-    // sorted (that is, scattered) order.
     struct Item {
         uint32_t key;
-        int32_t ticks;
-        NoteRef note;
+        uint32_t index;
     };
     constexpr int kBits = 11;
     constexpr int kPasses = 3;
@@ -75,11 +72,12 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
     // Left uninitialised: every entry is written before it is read.
     std::unique_ptr<Item[]> items(new Item[n]);
     std::unique_ptr<Item[]> scratch(new Item[n]);
+    std::vector<int32_t> ticks(withFields ? n : 0);  // in the notes' order
     std::vector<std::array<uint32_t, kMask + 1>> count(kPasses);
     for (size_t i = 0; i < n; ++i) {
-        const NoteRef note = notes[i];
-        const uint32_t key = SortKey(note->timeAppear);
-        items[i] = {key, note->totalTick, note};
+        const uint32_t key = SortKey(notes[i]->timeAppear);
+        items[i] = {key, uint32_t(i)};
+        if (withFields) ticks[i] = notes[i]->totalTick;
         for (int p = 0; p < kPasses; ++p) ++count[p][(key >> (p * kBits)) & kMask];
     }
     for (int p = 0; p < kPasses; ++p) {
@@ -91,14 +89,14 @@ SortedNotes SortByTimeAppear(std::vector<NoteRef> notes, bool withFields) {
         for (size_t i = 0; i < n; ++i) scratch[c[(items[i].key >> shift) & kMask]++] = items[i];
         items.swap(scratch);
     }
-    for (size_t i = 0; i < n; ++i) notes[i] = items[i].note;
-    out.notes = std::move(notes);
+    out.notes.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.notes.push_back(notes[items[i].index]);
     if (withFields) {
-        out.times.resize(n);
-        out.ticks.resize(n);
+        out.times.reserve(n);
+        out.ticks.reserve(n);
         for (size_t i = 0; i < n; ++i) {
-            out.times[i] = FromSortKey(items[i].key);
-            out.ticks[i] = items[i].ticks;
+            out.times.push_back(FromSortKey(items[i].key));
+            out.ticks.push_back(ticks[items[i].index]);
         }
     }
     return out;
