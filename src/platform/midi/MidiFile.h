@@ -65,7 +65,8 @@ public:
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes);
     // Open() that also hands every event to the visitor in the same pass, so a reader of the notes does
     // not decode the file twice: visitor.BeginTrack(file, index, chunkBytes) before each track, then
-    // visitor(const MidiEvent&) for each of its events. `file` is the one being read: its header, and
+    // visitor(const MidiEvent&) for each of its events (a visitor with Notes() gets the note events in
+    // batches there, see DecodeTrack). `file` is the one being read: its header, and
     // its first tempo and time signature as far as read, are there already. When Open() fails the
     // visitor has seen part of the file.
     template <class Visitor>
@@ -248,10 +249,6 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
     flush();
     return true;
 }
-
-}  // namespace midi_detail
-
-namespace midi_detail {
 
 // Hands each event to the checker and the visitor. The checker reads meta events only, so a visitor
 // that takes note batches gets them.
