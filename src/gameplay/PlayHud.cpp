@@ -130,6 +130,9 @@ PerfectGroup* BuildJudgement(Node* canvas) {
     vs->stateNames = {"Good", "Perfect"};
     vs->listValue.push_back(Binding("text", word, {"GOOD", "PERFECT"}));
     vs->listValue.push_back(Binding("color", word, {Rgba(kGood), Rgba(kPerfect)}));
+    // The element believes it starts in state 0: make its bindings show it, or the first switch to
+    // state 0 would change nothing.
+    vs->SetStateWithoutTransition(0);
     group->visualState = vs;
     return group;
 }
@@ -182,6 +185,9 @@ GUIStartInGame* BuildStars(Node* canvas) {
         vs->listValue.push_back(SpriteBinding(img, looks));
         stars->start_crowns.push_back(img);
     }
+    // The pictures were made lit; show state 0 (one star) so that the first star's switch to state 0
+    // is already right.
+    vs->SetStateWithoutTransition(0);
     stars->starVS = vs;
     return stars;
 }

@@ -83,3 +83,15 @@ TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
         EXPECT_EQ(j["misses"].get<int>(), 0) << song;
     }
 }
+
+TEST_F(CmdPlay, AFileWithNothingToPlayExitsTwo) {
+    // Nine notes: no track long enough to make a chart.
+    const auto bytes = tinymidi::EvenNotes(9);
+    const std::string shortSong = dir + "/short.mid";
+    std::ofstream(shortSong, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    RunResult r = Tiles("play " + shortSong + " --headless --seconds 5", dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("short.mid: no notes to play"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}

@@ -2,6 +2,7 @@
 // card, and bonus diamonds from placing to collecting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,11 @@
 #include "gameplay/TileShort.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
+#include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
+#include "platform/render/desktop/DesktopGraphics.h"
 #include "session/SessionGameData.h"
 #include "support/SessionFixture.h"
 #include "ui/VisualState.h"
@@ -328,4 +331,30 @@ TEST(StarStrip, AStepLightsItsOwnKindAndPunches) {
     EXPECT_EQ(n->localScale, platform::Vec3::one());
     box->ResetStep();
     EXPECT_EQ(box->icon->sprite, crownOff);
+}
+
+TEST(StarPop, TheFirstStarLightsOneStarOnly) {
+    // The pop's star pictures, from the built content.
+    platform::InstallDesktopGraphics();
+    platform::Resources::SetRootForTesting(std::filesystem::path(TILES_BINARY).parent_path() / "assets");
+    struct Restore {
+        ~Restore() { platform::Resources::SetRootForTesting({}); }
+    } restore;
+    PlayHarness h;
+    GUIStartInGame* stars = h.screen.hud.stars;
+    const auto lit = platform::Resources::Load<platform::Sprite>("art/icons/star");
+    const auto dim = platform::Resources::Load<platform::Sprite>("art/icons/star_empty");
+    ASSERT_TRUE(lit && dim);
+    h.ctrl->isAutoMode = true;
+    h.SetEvenChart(9);
+    GamePlayCtrl::OnNoteParsed.Raise(h.ctrl->list_group_notes);
+    h.StartAndRelease();
+    ASSERT_TRUE(h.RunUntil([&] { return stars->currentStar == 1; }));
+    ASSERT_EQ(stars->start_crowns.size(), 3u);
+    EXPECT_EQ(stars->start_crowns[0]->sprite, lit);
+    EXPECT_EQ(stars->start_crowns[1]->sprite, dim);
+    EXPECT_EQ(stars->start_crowns[2]->sprite, dim);
+    ASSERT_TRUE(h.RunUntil([&] { return stars->currentStar == 2; }));
+    EXPECT_EQ(stars->start_crowns[1]->sprite, lit);
+    EXPECT_EQ(stars->start_crowns[2]->sprite, dim);
 }
