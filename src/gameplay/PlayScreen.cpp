@@ -8,6 +8,8 @@
 #include "gameplay/BonusController.h"
 #include "gameplay/DefaultTheme.h"
 #include "gameplay/GamePlayCtrl.h"
+#include "gameplay/KeyboardLanes.h"
+#include "gameplay/LaneTouch.h"
 #include "gameplay/PlayHud.h"
 #include "gameplay/SoundFontPlayer.h"
 #include "gameplay/ThemeLibrary.h"
@@ -121,6 +123,13 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.ctrl->themeSetting = s.themes;
             s.ctrl->tileActiveTf = track;
             s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
+
+            Node* keysNode = Node::Create("Keys", root);
+            s.touch = keysNode->AddComponent<LaneTouch>();
+            s.touch->ctrl = s.ctrl;
+            s.keys = keysNode->AddComponent<KeyboardLanes>();
+            s.keys->laneKeys = KeyboardLanes::StoredKeys();
+            s.keys->touch = s.touch;
             return root;
         },
         parent);

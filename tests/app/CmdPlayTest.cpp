@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/MidiBuilder.h"
 #include "support/RunTiles.h"
 #include "support/SongFileFixture.h"
 
@@ -94,4 +95,41 @@ TEST_F(CmdPlay, AFileWithNothingToPlayExitsTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("short.mid: no notes to play"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST_F(CmdPlay, APassEndingOnAChordWithALongNoteLoopsOnInRecordingMode) {
+    // Eleven quarter notes, then a chord of a three-tile note and, from a second track (so it comes
+    // last in the chart), a half-tile one.
+    testmidi::MidiBuilder m;
+    auto& melody = m.Track();
+    for (uint64_t i = 0; i < 11; ++i) melody.Note(i * 480, 480, uint8_t(60 + i));
+    melody.Note(11 * 480, 1440, 72);
+    auto& bass = m.Track();
+    for (uint64_t i = 0; i < 9; ++i) bass.Note(i * 480, 480, uint8_t(40 + i));
+    bass.Note(11 * 480, 240, 48);
+    const auto bytes = m.Build();
+    const std::string chord = dir + "/chord.mid";
+    std::ofstream(chord, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Any recording puts the chart in recording mode, a row per note.
+    const std::string mp3 = (std::filesystem::path(TILES_BINARY).parent_path() /
+                             "assets/content/data/Songs/148OdetoJoyBeethoven.mp3")
+                                .string();
+    ASSERT_TRUE(std::filesystem::exists(mp3)) << mp3;
+    for (const char* mode : {"--demo", "--auto"}) {
+        SCOPED_TRACE(mode);
+        RunResult r = Tiles("play " + chord + " --mp3 " + mp3 + " --headless " + mode +
+                                " --tick-per-tile 480 --seconds 40 --json",
+                            dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        const int loops = j["loopsCompleted"].get<int>();
+        EXPECT_GE(loops, 2);
+        EXPECT_EQ(j["misses"].get<int>(), 0);
+        EXPECT_EQ(j["state"], "Playing");
+        EXPECT_GE(j["longTilesFinished"].get<int>(), loops) << "the chord's long note is held to its end";
+        if (std::string(mode) == "--demo") {
+            EXPECT_EQ(j["bestPerfectStreak"].get<int>(), j["tilesTapped"].get<int>());
+        }
+    }
 }

@@ -196,7 +196,15 @@ void InputSystem::Process(const WindowEvent& e) {
             }
             break;
         }
+        case WindowEventType::KeyUp:
+            if (!dynamic_cast<ITextInputHandler*>(selected_)) OnKey.Raise(e.key, false);
+            break;
         case WindowEventType::KeyDown:
+            if (!dynamic_cast<ITextInputHandler*>(selected_)) {
+                if (!e.repeat) OnKey.Raise(e.key, true);
+                break;
+            }
+            [[fallthrough]];
         case WindowEventType::TextInput:
             if (auto* h = dynamic_cast<ITextInputHandler*>(selected_)) {
                 if (e.type == WindowEventType::KeyDown)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/render/UiWalker.h"
 #include "platform/render/Window.h"
@@ -39,6 +40,10 @@ public:
 
     // What a pointer at this window position would hit.
     Hit Raycast(Vec2 screen);
+
+    // Keys pressed (true) and released (false) while no text field is being edited; auto-repeats are
+    // not raised again.
+    static inline Event<Key, bool> OnKey;
 
     // Keyboard focus: the component gets text and keys until another is selected or the player
     // presses somewhere else. It must implement ITextInputHandler.
