@@ -25,4 +25,14 @@ void TileSkin::LateUpdate() {
         topCap->node()->localPosition = {0, size.y - topCapHeight * shrink, 0};
         topCap->SetAlpha(body->alpha());
     }
+    if (middle) {
+        body->drawn = false;
+        middle->size = {size.x, std::max(0.0f, size.y - total * shrink)};
+        middle->node()->localPosition = {0, bottomCapHeight * shrink, 0};
+        middle->SetAlpha(body->alpha());
+    }
+    if (tail) {
+        const platform::Vec3 p = tail->node()->localPosition;
+        tail->node()->localPosition = {p.x, bottomCapHeight * shrink, p.z};
+    }
 }
