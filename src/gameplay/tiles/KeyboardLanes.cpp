@@ -36,15 +36,17 @@ KeyboardLanes::Keys KeyboardLanes::StoredKeys() {
 
 void KeyboardLanes::OnEnable() {
     platform::InputSystem::OnKey.Add(this, [this](Key key, bool down) { OnKey(key, down); });
+    platform::InputSystem::OnBackKey.Add(this, [this] {
+        if (onBack) onBack();
+    });
 }
 
-void KeyboardLanes::OnDisable() { platform::InputSystem::OnKey.Remove(this); }
+void KeyboardLanes::OnDisable() {
+    platform::InputSystem::OnKey.Remove(this);
+    platform::InputSystem::OnBackKey.Remove(this);
+}
 
 void KeyboardLanes::OnKey(Key key, bool down) {
-    if (key == Key::Escape || key == Key::Back) {
-        if (down && onBack) onBack();
-        return;
-    }
     if (!touch) return;
     if (key == Key::Space) {
         down ? touch->PressStart() : touch->ReleaseStart();

@@ -25,7 +25,9 @@ public:
 
     Keys laneKeys = *ParseKeys(kDefaultKeys);
     LaneTouch* touch = nullptr;
-    std::function<void()> onBack;  // Escape; nothing when unset
+    // Escape or the system back key, when the play screen stands alone; with a screen manager the
+    // manager's back action handles them and this stays unset.
+    std::function<void()> onBack;
 
     void OnEnable() override;
     void OnDisable() override;
