@@ -64,13 +64,17 @@ TEST_F(CmdPlay, BadInputFailsWithAMessage) {
         {"play --headless", "--song"},
         {"play --headless --song 999999", "no built-in song with id 999999"},
         {"play " + midi + " --headless --song 0", "not both"},
+        {"play " + midi + " --headless --keys DDJK", "--keys: lane keys must differ"},
+        {"play " + midi + " --headless --keys D1JK", "--keys: lane keys must be letters"},
     };
     for (const Case& c : cases) {
         RunResult r = Tiles(c.args, dir);
         EXPECT_NE(r.code, 0) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
-    EXPECT_NE(Tiles("play --help", dir).out.find("--tick-per-tile"), std::string::npos);
+    const std::string help = Tiles("play --help", dir).out;
+    for (const char* word : {"--tick-per-tile", "--demo", "--keys", "D F J K", "Space", "Escape"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
