@@ -17,6 +17,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "session/LocalPlaySession.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ namespace {
 // playable chart has them.
 struct FullTrack {
     platform::Engine engine;
+    LocalPlaySession run;
     PlayScreen screen;
     NoteStore notes;
 
@@ -32,7 +34,7 @@ struct FullTrack {
         platform::Screen::width = 540;
         platform::Screen::height = 960;
         platform::Random::InitState(1);
-        screen = PlayScreen::Build();
+        screen = PlayScreen::Build(run);
         GamePlayCtrl* c = screen.ctrl;
         c->deltaTicksPerQuarterNote = 480;
         c->bpm = 60;
@@ -78,7 +80,7 @@ void BM_PlayLoopFrameDemo(benchmark::State& state) {
     FullTrack t(true);
     for (auto _ : state) t.engine.Frame();
     state.counters["liveTiles"] = static_cast<double>(t.screen.ctrl->tileActives.size());
-    state.counters["perfectStreak"] = static_cast<double>(t.screen.hud.score->perfectStreak);
+    state.counters["perfectStreak"] = static_cast<double>(t.screen.hud.score->PerfectStreak());
 }
 BENCHMARK(BM_PlayLoopFrameDemo);
 

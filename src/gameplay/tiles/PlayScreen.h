@@ -14,6 +14,7 @@ class AudioPlayer;
 class GamePlayCtrl;
 class KeyboardLanes;
 class LaneTouch;
+class PlaySession;
 class SoundFontPlayer;
 class ThemeSetting;
 class TilePool;
@@ -32,8 +33,10 @@ struct PlayScreen {
     SoundFontPlayer* sampler = nullptr;
     LaneTouch* touch = nullptr;     // touches at the hit line, for keys and the demo player
     KeyboardLanes* keys = nullptr;  // the stored lane keys
+    PlaySession* session = nullptr;
     PlayHud hud;
 
-    // Builds the screen under `parent` (the scene root when null).
-    static PlayScreen Build(platform::Node* parent = nullptr);
+    // Builds the screen for the run `session` (which must outlive it) under `parent` (the scene root
+    // when null).
+    static PlayScreen Build(PlaySession& session, platform::Node* parent = nullptr);
 };

@@ -67,7 +67,7 @@ TEST(AlignCamera, AWideWindowKeepsTheFieldUprightInTheMiddle) {
          {Case{540, 960, 10.8f}, Case{720, 1280, 10.8f}, Case{540, 1170, 540.0f / 1170 * 19.2f},
           Case{1280, 720, 10.8f}, Case{1920, 1080, 10.8f}, Case{1000, 1000, 10.8f}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        PlayHarness h(1, c.width, c.height);
+        PlayHarness h(1, nullptr, c.width, c.height);
         h.SetEvenChart(4);
         h.ctrl->OnGamePlayStart();
         AlignCamera* a = h.align();

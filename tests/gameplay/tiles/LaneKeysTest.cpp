@@ -65,7 +65,7 @@ TEST_F(LaneKeys, SpaceStartsAndALaneKeyTapsTheTileAtTheHitLinePerfectly) {
     h.window.PressKey(KeyOf(*first));
     h.Frame();
     EXPECT_TRUE(first->isTapped);
-    EXPECT_EQ(h.screen.hud.score->perfectStreak, 1);
+    EXPECT_EQ(h.screen.hud.score->PerfectStreak(), 1);
     EXPECT_EQ(h.misses, 0);
 }
 
