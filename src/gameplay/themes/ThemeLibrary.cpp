@@ -74,6 +74,7 @@ struct ThemeArt {
     bool loaded = false;
     std::shared_ptr<Sprite> shortTile, startTile, wrongTile, tappedTile, longTop, longMiddle, longBottom;
     float longTopHeight = 0, longBottomHeight = 0;
+    float longWidth = 0;  // the width the caps' heights are for: the art's own shape
 
     void Load();
 };
@@ -115,6 +116,7 @@ void ThemeArt::Load() {
             longBottom = SubSprite(*whole, h - bottom, bottom);
             longTopHeight = top * unitsPerPixel;
             longBottomHeight = bottom * unitsPerPixel;
+            longWidth = whole->pixelWidth() * unitsPerPixel;
         }
     }
 }
@@ -161,6 +163,7 @@ Node* BuildLong(Node* parent, const ArtPtr& art) {
         skin->topCap->sprite = art->longTop;
         skin->bottomCapHeight = art->longBottomHeight;
         skin->topCapHeight = art->longTopHeight;
+        skin->capWidth = art->longWidth;
         skin->middle = Decoration(n, "Middle", Color::white(), kTileOrder);
         skin->middle->shape = SpriteRenderer::Shape::Sprite;
         skin->middle->sprite = art->longMiddle;

@@ -23,8 +23,9 @@ public:
     platform::SpriteRenderer* bottomCap = nullptr;
     platform::SpriteRenderer* middle = nullptr;
     platform::SpriteRenderer* tail = nullptr;
-    float topCapHeight = 0.0f;  // world units at a tile length of 4.8
+    float topCapHeight = 0.0f;  // world units on a tile capWidth wide
     float bottomCapHeight = 0.0f;
+    float capWidth = 0.0f;  // 0: caps keep their height at any width
 
     void LateUpdate() override;
 };

@@ -23,6 +23,7 @@
 #include "platform/core/Templates.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Resources.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "session/LocalPlaySession.h"
@@ -246,9 +247,10 @@ TEST_F(Themes, LongTileSlicesLineUpAtEveryLength) {
         auto* skin = tile->GetComponent<TileSkin>();
         ASSERT_NE(skin, nullptr);
         ASSERT_TRUE(skin->middle && skin->topCap && skin->bottomCap);
-        for (const float h : {5.4f, 9.6f, 24.0f}) {
-            SCOPED_TRACE(h);
-            tile->OnInit({0, 0, 0}, {2.7f, h}, nullptr, 0, 0);
+        for (const auto& [w, h] : {std::pair{2.7f, 5.4f}, std::pair{2.7f, 9.6f}, std::pair{2.7f, 24.0f},
+                                   std::pair{2.2f, 9.6f}, std::pair{3.4f, 9.6f}}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            tile->OnInit({0, 0, 0}, {w, h}, nullptr, 0, 0);
             engine.Frame();
             EXPECT_FALSE(tile->sprite->drawn) << "the square body is not drawn behind the rounded parts";
             const float bottom = skin->bottomCap->size.y, top = skin->topCap->size.y;
@@ -257,7 +259,10 @@ TEST_F(Themes, LongTileSlicesLineUpAtEveryLength) {
                         skin->topCap->node()->localPosition.y, 1e-4);
             EXPECT_FLOAT_EQ(skin->topCap->node()->localPosition.y + top, h);
             for (platform::SpriteRenderer* part : {skin->middle, skin->topCap, skin->bottomCap})
-                EXPECT_FLOAT_EQ(part->size.x, 2.7f);
+                EXPECT_FLOAT_EQ(part->size.x, w);
+            // The head cap keeps the art's shape on any lane width: its circle stays round.
+            const platform::Sprite& art = *skin->bottomCap->sprite;
+            EXPECT_NEAR(skin->bottomCap->size.x / bottom, art.pixelWidth() / art.pixelHeight(), 1e-3);
             // The tail rises from the head along the track and stays inside the tile.
             EXPECT_FLOAT_EQ(tile->tail->node()->localPosition.y, bottom);
             EXPECT_LE(tile->tail->node()->localPosition.y + tile->tail->size.y, h - top + 1e-4f);
