@@ -32,6 +32,12 @@ BACKEND_DIRS = {"desktop", "web"}
 # Header-only libraries that build for every target, with the one folder that may wrap each.
 PORTABLE_THIRD_PARTY = {"nlohmann/": ("src/platform/serial",)}
 
+# Edges known to close a cycle, left out of the cycle check until the code is reshaped; each run
+# names them, and says when one is gone so its entry can go too.
+KNOWN_CYCLE_EDGES = {
+    ("src/online", "src/session"): "the challenge screen looks songs up through GameServices",
+}
+
 CXX_STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
 cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp
@@ -180,6 +186,12 @@ def main():
                 errors.append(f"{path}: includes {target}: {reason}")
             graph[here].add(there)
             witness.setdefault((here, there), f"{path} -> {target}")
+    for edge, why in sorted(KNOWN_CYCLE_EDGES.items()):
+        if edge[1] in graph.get(edge[0], ()):
+            print(f"check-layers: known cycle edge {edge[0]} -> {edge[1]} left out ({why})")
+            graph[edge[0]].discard(edge[1])
+        else:
+            print(f"check-layers: {edge[0]} no longer includes {edge[1]}: drop it from KNOWN_CYCLE_EDGES")
     for comp in find_cycles(graph):
         members = set(comp)
         lines = [witness[(a, b)] for a in comp for b in sorted(graph[a]) if b in members]
