@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/crypto/desktop/OpenSslCrypto.h"
 #include "support/TempDir.h"
 
 // Keeps test output readable (log lines go to captures, only errors are printed) and keeps every
@@ -10,9 +11,14 @@ struct TestEnvironment : testing::Environment {
     std::unique_ptr<TempDataDir> dataDir;
     void SetUp() override {
         platform::Log::SetPrintLevel(platform::LogLevel::Error);
+        platform::InstallDesktopCrypto();
         dataDir = std::make_unique<TempDataDir>();
     }
     void TearDown() override { dataDir.reset(); }
 };
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new TestEnvironment);
 }  // namespace
+
+// libpq keeps a result of a connection that broke under it (the score server's reconnect test
+// stops its database on purpose); that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpq.so\n"; }

@@ -1,6 +1,6 @@
 // `tiles play`: the play field on its own, for a MIDI file and optionally its recording. In a
-// window the player taps; headless, `--auto` plays the song itself as fast as the machine allows and
-// `--json` reports what happened.
+// window the player taps or uses the lane keys; headless, `--auto` or `--demo` plays the song itself
+// as fast as the machine allows and `--json` reports what happened.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -15,12 +15,16 @@
 
 #include "app/AppOptions.h"
 #include "app/BuiltinSong.h"
+#include "app/DesktopHost.h"
 #include "app/FramePacer.h"
 #include "app/TimingLog.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/KeyboardLanes.h"
+#include "gameplay/tiles/LaneTouch.h"
 #include "gameplay/tiles/PlayScreen.h"
 #include "gameplay/tiles/TileLong.h"
 #include "gameplay/tiles/TilePool.h"
@@ -32,15 +36,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
 #include "platform/serial/FloatText.h"
 #include "platform/storage/File.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
 #include "session/LocalPlaySession.h"
 
@@ -53,6 +59,8 @@ struct PlayArgs {
     int tickPerTile = 48;
     bool tickPerTileGiven = false;
     bool autoMode = false;
+    bool demo = false;  // every tile touched at its perfect moment, long tiles held to the end
+    std::string keys;   // lane keys to store; empty: the stored ones
     float seconds = 0;  // 0: headless 30 s, windowed until closed
     bool json = false;
     uint32_t seed = 1;
@@ -122,6 +130,11 @@ PlayScreen LoadSong(const PlayArgs& a, LocalPlaySession& run, const std::string&
     run.record.song = std::move(song);
     PlayScreen screen = PlayScreen::Build(run);
     screen.ctrl->isAutoMode = a.autoMode;
+    if (a.demo) {
+        auto* demo = screen.touch->node()->AddComponent<DemoPlayer>();
+        demo->ctrl = screen.ctrl;
+        demo->touch = screen.touch;
+    }
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
@@ -175,7 +188,8 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
         engine.Frame();
         platform::AttachWindow(engine, nullptr);
         engine.GetSystem<platform::InputSystem>().SetWindow(&window);
-        if (auto st = window.SaveFramePng(a.screenshot); !st) Fail(a.screenshot + ": " + st.error(), 3);
+        if (auto st = platform::SaveFramePng(window.device(), a.screenshot); !st)
+            Fail(a.screenshot + ": " + st.error(), 3);
     };
     // At 0: the screen as the player first sees it, title card and start tile.
     const bool shootFirst = !a.screenshot.empty() && a.screenshotAt == 0;
@@ -200,15 +214,13 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
 }
 
 void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
-    platform::InstallDesktopGraphics();
     platform::SdlWindow::Options wo;
     wo.title = "tiles - " + a.midi;
     wo.width = a.width;
     wo.height = a.height;
-    auto window = platform::SdlWindow::Open(wo);
-    if (!window) Fail("cannot open a window: " + window.error() + " (try --headless)", 3);
-    platform::Engine engine(std::make_unique<platform::RealClock>());
-    platform::AttachWindow(engine, window->get());
+    auto host = DesktopHost::Open(wo);
+    if (!host) Fail("cannot open a window: " + host.error() + " (try --headless)", 3);
+    platform::Engine& engine = (*host)->engine();
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
@@ -217,24 +229,23 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     LocalPlaySession run;
     PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     TimingLog* timing = OpenTimingLog(a, screen);
+    screen.keys->onBack = [&engine] { engine.Quit(); };
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();
-    FramePacer pacer;
-    while (!engine.quitRequested()) {
-        engine.Frame();
-        // Auto play needs no hands at all: the start tile goes by itself after a second.
-        if (a.autoMode && screen.ctrl->gameState == GameState::Init &&
+    DesktopHost::RunOptions loop;
+    loop.afterFrame = [&] {
+        // Auto and demo play need no hands at all: the start tile goes by itself after a second.
+        if ((a.autoMode || a.demo) && screen.ctrl->gameState == GameState::Init &&
             Clock::now() - begin > std::chrono::seconds(1)) {
             start->OnTileTap({});
             start->OnTileUp();
         }
-        if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
-        pacer.Wait(engine.targetFrameRate);
-    }
+        return !(a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds));
+    };
+    (void)(*host)->Run(loop);  // no screenshot asked for: nothing can fail
     if (timing) timing->Close();
     Print(a, Report(*screen.ctrl, counts, screen.hud));
-    platform::AttachWindow(engine, nullptr);
 }
 
 void Run(PlayArgs a) {
@@ -251,6 +262,12 @@ void Run(PlayArgs a) {
         Fail("give a MIDI file, or --song ID for a built-in song");
     }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
+    if (!a.keys.empty()) {
+        auto keys = KeyboardLanes::ParseKeys(a.keys);
+        if (!keys) Fail("--keys: " + keys.error());
+        platform::PlayerPrefs::SetString(KeyboardLanes::LANE_KEYS, a.keys);
+        platform::PlayerPrefs::Save();
+    }
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
     if (!(a.screenshotAt < 0 || a.screenshotAt <= 24 * 3600)) Fail("--screenshot-at must be 0 to 86400");
@@ -275,6 +292,9 @@ void AddPlayCommand(CLI::App& app) {
     auto args = std::make_shared<PlayArgs>();
     CLI::App* cmd = app.add_subcommand(
         "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
+    cmd->footer(
+        "Keys in the window: D F J K touch the four lanes at the hit line (held keys hold long tiles;\n"
+        "--keys changes and remembers them), Space presses the start tile, Escape leaves.");
     cmd->add_option("file", args->midi, "The song's MIDI file");
     cmd->add_option("--song", args->song,
                     "A built-in song by id (0: the first catalogue song) instead of a file");
@@ -283,7 +303,12 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--tick-per-tile", args->tickPerTile,
                     "MIDI ticks in one tile length (default 48, or the built-in song's)")
         ->each([args](const std::string&) { args->tickPerTileGiven = true; });
-    cmd->add_flag("--auto", args->autoMode, "Tap every tile automatically");
+    cmd->add_flag("--auto", args->autoMode,
+                  "Tap every tile that would be missed, as it leaves the screen (collects bonus tiles too)");
+    cmd->add_flag("--demo", args->demo,
+                  "Touch every tile at its perfect moment and hold long tiles to their end");
+    cmd->add_option("--keys", args->keys,
+                    "Four lane keys, left to right (default DFJK); stored for later runs");
     cmd->add_option("--seconds", args->seconds,
                     "Seconds of game time to play (headless default 30; in a window: until closed)");
     cmd->add_option("--seed", args->seed, "Seed of the lane choices (default 1)");

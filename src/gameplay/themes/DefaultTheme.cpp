@@ -10,9 +10,9 @@
 #include "gameplay/tiles/TileShort.h"
 #include "gameplay/tiles/TileStart.h"
 #include "gameplay/tiles/TileWrong.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -82,6 +82,7 @@ Node* BuildStartTile(Node* parent) {
     TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
     mark->SetText("START");
+    n->GetComponent<TileStart>()->mark = mark;
     return n;
 }
 

@@ -57,8 +57,20 @@ void HeadlessWindow::TypeText(std::string utf8) {
 }
 
 void HeadlessWindow::PressKey(Key key) {
+    KeyDown(key);
+    KeyUp(key);
+}
+
+void HeadlessWindow::KeyDown(Key key) {
     WindowEvent e;
     e.type = WindowEventType::KeyDown;
+    e.key = key;
+    queue_.push_back(std::move(e));
+}
+
+void HeadlessWindow::KeyUp(Key key) {
+    WindowEvent e;
+    e.type = WindowEventType::KeyUp;
     e.key = key;
     queue_.push_back(std::move(e));
 }
@@ -88,12 +100,6 @@ void HeadlessWindow::RequestQuit() {
     WindowEvent e;
     e.type = WindowEventType::Quit;
     queue_.push_back(std::move(e));
-}
-
-Status HeadlessWindow::SaveFramePng(const std::string& path) {
-    ImageCodec* codec = ImageCodec::Current();
-    if (!codec) return MakeError("no image codec installed");
-    return codec->SavePng(device_.frame(), path);
 }
 
 }  // namespace platform

@@ -31,16 +31,17 @@ public:
     // Press and release at once: both reach the game on the same frame.
     void Tap(float x, float y, int pointerId = 0);
     void TypeText(std::string utf8);
+    // A press and its release on the same frame.
     void PressKey(Key key);
+    // A key held down until KeyUp.
+    void KeyDown(Key key);
+    void KeyUp(Key key);
     void Resize(int width, int height);
     void SetFocus(bool focused);
     void SetMinimized(bool minimized);
     void RequestQuit();
     // The steady-clock time stamp the next scripted pointer events carry (0: none).
     double eventStamp = 0;
-
-    // The last drawn frame as a PNG (needs an installed image codec).
-    Status SaveFramePng(const std::string& path);
 
 private:
     void Push(WindowEventType type, int id, float x, float y);

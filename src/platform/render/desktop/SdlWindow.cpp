@@ -30,7 +30,10 @@ Key MapKey(SDL_Keycode k) {
             return Key::End;
         case SDLK_AC_BACK:
             return Key::Back;
+        case SDLK_SPACE:
+            return Key::Space;
         default:
+            if (k >= SDLK_a && k <= SDLK_z) return KeyForLetter(static_cast<char>(k));
             return Key::Unknown;
     }
 }
@@ -93,14 +96,6 @@ void SdlWindow::SetTextInput(bool on) {
         SDL_StopTextInput();
 }
 
-Status SdlWindow::SaveFramePng(const std::string& path) {
-    Bitmap frame;
-    if (!device_->ReadPixels(frame)) return MakeError("no captured frame");
-    ImageCodec* codec = ImageCodec::Current();
-    if (!codec) return MakeError("no image codec installed");
-    return codec->SavePng(frame, path);
-}
-
 void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
     SDL_Event ev;
     // Window coordinates may differ from drawable pixels on high-DPI screens.
@@ -144,8 +139,10 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
                 e.y = ev.tfinger.y * height();
                 break;
             case SDL_KEYDOWN:
-                e.type = WindowEventType::KeyDown;
+            case SDL_KEYUP:
+                e.type = ev.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
                 e.key = MapKey(ev.key.keysym.sym);
+                e.repeat = ev.key.repeat != 0;
                 if (e.key == Key::Unknown) continue;
                 break;
             case SDL_TEXTINPUT:
