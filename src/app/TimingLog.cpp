@@ -33,9 +33,11 @@ void TimingLog::Close() {
 
 void TimingLog::LateUpdate() {
     if (!file_ || ctrl_->gameState == GameState::Init) return;
-    const double t = platform::AudioSystem::Current().songTime();
+    auto& audio = platform::AudioSystem::Current();
+    const double t = audio.songTime();
     const double chart = ctrl_->ChartTimeAt(t);
-    const double heard = music_ ? music_->HeardAt(t) : -1;
+    // Heard: where the recording is at the moment the sound card's latest callback says it is now.
+    const double heard = music_ ? music_->HeardAt(audio.rawSongTime()) : -1;
     if (heard >= 0 && ctrl_->gameState == GameState::Playing && ctrl_->musicFollowsChart)
         std::fprintf(file_, "frame,%ld,%.6f,%.6f,%.6f,%.3f,,\n", platform::Time::frameCount, t, chart, heard,
                      (chart - heard) * 1000.0);

@@ -248,10 +248,11 @@ void GamePlayCtrl::OnTileStartUp() {
 
 void GamePlayCtrl::OnTileTapped(TileData& tile) {
     if (gameState == GameState::Playing && tile.noteData && tile.noteData->mainNote && cameraSpeed > 0) {
-        // How far from its note the tap came, in the player's milliseconds.
+        // How far from the middle of its perfect window the tap came, in the player's milliseconds.
         lastTapSongTime = TapSongTime();
-        lastTapOffsetMs = (ChartTimeAt(lastTapSongTime) - tile.noteData->mainNote->timeAppear) * 1000.0 /
-                          std::max(speedAddToLoop, 0.01f);
+        const double centre = tile.noteData->mainNote->timeAppear +
+                              GamePlayConfig::LIMIT_PERFECT / static_cast<double>(cameraSpeed);
+        lastTapOffsetMs = (ChartTimeAt(lastTapSongTime) - centre) * 1000.0 / std::max(speedAddToLoop, 0.01f);
         tapTiming.Add(lastTapOffsetMs);
     }
     if (tile.note_index == 0 || gameState == GameState::Ready) SeekMusicToTileAndPlay(tile);

@@ -107,7 +107,8 @@ public:
     float JudgeLineHeight() const;
     // The song time of the tap being handled: its stamp, else the last frame's time.
     double TapSongTime() const;
-    // Every tap of the run while playing: how early or late against its note (for the result screen).
+    // Every tap of the run while playing: how early or late against the middle of its perfect window
+    // (for the result screen).
     TapTiming tapTiming{false};
     double lastTapSongTime = 0, lastTapOffsetMs = 0;
     // The recording was started from the hit line in this loop (not paused, not its tail after the

@@ -51,6 +51,8 @@ double AudioSystem::songTime() {
                             device_->callbackPeriod());
     }
     const double t = mixed - device_->outputLatency() + userOffset_;
+    // Unsmoothed, for measuring the clock: what the card's latest reports say.
+    rawSongTime_ = device_->mixesInStep() ? t : clock_.lastRaw() - device_->outputLatency() + userOffset_;
     lastSongTime_ = songFrame_ < 0 ? t : songTime_;
     songTime_ = std::max(t, songFrame_ < 0 ? t : songTime_);
     songFrame_ = Time::frameCount;

@@ -62,6 +62,12 @@ public:
     // The song time of something that happened at steady-clock time `stamp` during this frame or
     // the last one (an input event); never later than songTime() nor earlier than the last frame's.
     double SongTimeAt(double stamp);
+    // This frame's song time straight from the latest callback, without the smoothing: what a
+    // measurement compares the smoothed clock with.
+    double rawSongTime() {
+        songTime();
+        return rawSongTime_;
+    }
     // The song time of the frame before this one.
     double previousSongTime() {
         songTime();
@@ -113,7 +119,7 @@ private:
     double (*steady_)() = nullptr;
     double userOffset_ = 0;
     long songFrame_ = -1;  // Time::frameCount of the cached song time
-    double songTime_ = 0, lastSongTime_ = 0;
+    double songTime_ = 0, lastSongTime_ = 0, rawSongTime_ = 0;
     double frameSteady_ = 0;
 };
 

@@ -5,6 +5,11 @@
 
 namespace platform {
 
+double SongClock::HoldAfter(double period) {
+    // A busy machine delays a callback by a few periods now and then; that is no stop.
+    return std::max(4.0 * period, 0.05);
+}
+
 void SongClock::Reset() { *this = SongClock(rate_); }
 
 void SongClock::Measure(const Report& r, double period) {
@@ -41,8 +46,8 @@ double SongClock::Raw(const Report& r, double now, double period) const {
         if (k.stamp <= 0 && k.frames == 0) continue;
         best = std::max(best, static_cast<double>(k.frames) / rate_ + (now - k.stamp) * ratio_);
     }
-    // Past the next expected callback the device has stopped pulling: hold.
-    const double since = std::clamp(now - r.stamp, 0.0, 2.0 * period);
+    // Well past the next expected callback the device has stopped pulling: hold.
+    const double since = std::clamp(now - r.stamp, 0.0, HoldAfter(period));
     const double latest = static_cast<double>(r.frames) / rate_ + since * ratio_;
     return std::min(std::max(best, latest), latest + period);
 }
@@ -50,6 +55,7 @@ double SongClock::Raw(const Report& r, double now, double period) const {
 double SongClock::Read(const Report& report, double now, double period) {
     Measure(report, period);
     const double raw = Raw(report, now, period);
+    raw_ = raw;
     if (!started_) {
         started_ = true;
         lastNow_ = now;
@@ -58,7 +64,7 @@ double SongClock::Read(const Report& report, double now, double period) {
     }
     const double dt = std::max(0.0, now - lastNow_);
     lastNow_ = now;
-    if (now - report.stamp > 2.0 * period) {
+    if (now - report.stamp > HoldAfter(period)) {
         out_ = std::max(out_, raw);  // the device stopped pulling: hold
         return out_;
     }
@@ -69,8 +75,9 @@ double SongClock::Read(const Report& report, double now, double period) {
     } else if (error < -kSnapSeconds) {
         // The device stopped: wait where we are until it goes on.
     } else {
-        // Take a tenth of the error per read, no faster than the slew limit.
-        const double step = std::clamp(error * 0.1, -kMaxSlew * dt, kMaxSlew * dt);
+        // Take a third of the error per read, no faster than the slew limit: a card that fell behind
+        // (a delayed driver thread) is followed within a few frames without a visible jump.
+        const double step = std::clamp(error * kGain, -kMaxSlew * dt, kMaxSlew * dt);
         out_ = std::max(out_, predicted + step);
     }
     return out_;

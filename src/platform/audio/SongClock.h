@@ -25,10 +25,16 @@ public:
     // device's callback period in seconds (how far the clock may run past a report).
     double Read(const Report& report, double now, double period);
 
+    // The last read's estimate before smoothing (what the card's reports say the time is).
+    double lastRaw() const { return raw_; }
     // Device seconds per steady second, as measured (1 until there is enough history).
     double rateRatio() const { return ratio_; }
 
-    static constexpr double kMaxSlew = 0.05;      // at most 5 % faster or slower while catching up
+    // How long after a callback the clock still runs on without the next one.
+    static double HoldAfter(double period);
+
+    static constexpr double kMaxSlew = 0.25;      // at most 25 % faster or slower while catching up
+    static constexpr double kGain = 0.3;          // share of the error taken per read
     static constexpr double kSnapSeconds = 0.25;  // further off than this, move at once (forward only)
 
 private:
@@ -39,6 +45,7 @@ private:
     bool started_ = false;
     double lastNow_ = 0;
     double out_ = 0;
+    double raw_ = 0;
     double ratio_ = 1;
     Report ref_{}, nextRef_{}, last_{};
     std::array<Report, 16> recent_{};  // the last callbacks, about 85 ms at 256 frames

@@ -1,9 +1,9 @@
 // The song clock read at 60 frames a second against sound cards that run fast, slow or jittery.
-#include "platform/audio/SongClock.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/audio/SongClock.h"
 
 using platform::SongClock;
 
@@ -53,7 +53,7 @@ TEST(SongClock, FollowsTheCardWithinAMillisecondAndNeverStepsBack) {
             card.RunTo(now);
             const double t = clock.Read(card.last, now, kPeriod);
             ASSERT_GE(t, last) << c.name << " stepped back at frame " << f;
-            if (f > 0) EXPECT_LT(t - last, 1.0 / 60.0 * 1.02) << c.name << " jumped at frame " << f;
+            if (f > 0) EXPECT_LT(t - last, 1.0 / 60.0 * 1.3) << c.name << " jumped at frame " << f;
             last = t;
             if (now > 3.0) worst = std::max(worst, std::fabs(t - card.Truth(now)));
         }
@@ -69,19 +69,20 @@ TEST(SongClock, HoldsWhileTheCardStopsAndGoesOnWithoutAJump) {
         card.RunTo(f / 60.0);
         t = clock.Read(card.last, f / 60.0, kPeriod);
     }
-    // The card stops pulling for a second (the app paused): the clock runs at most two periods on.
+    // The card stops pulling for a second (the app paused): the clock runs on only a moment.
     const double stopped = t;
     for (int f = 600; f < 660; ++f) t = clock.Read(card.last, f / 60.0, kPeriod);
-    EXPECT_LE(t - stopped, 2 * kPeriod + 1.0 / 60.0);
-    // It goes on from where it stopped: frames, not wall time.
+    EXPECT_LE(t - stopped, SongClock::HoldAfter(kPeriod) + 1.0 / 60.0);
+    // It goes on from where it stopped (frames, not wall time), without a jump, and is back on the
+    // card within two seconds.
     card.nextIdeal = 660 / 60.0;
     double prev = t;
-    for (int f = 660; f < 720; ++f) {
+    for (int f = 660; f < 780; ++f) {
         card.RunTo(f / 60.0);
         t = clock.Read(card.last, f / 60.0, kPeriod);
-        EXPECT_LT(t - prev, 1.0 / 60.0 * 1.02);
+        EXPECT_LT(t - prev, 1.0 / 60.0 * 1.3);
         prev = t;
     }
-    const double now = 719 / 60.0;
+    const double now = 779 / 60.0;
     EXPECT_NEAR(t, static_cast<double>(card.last.frames) / 48000 + (now - card.last.stamp), 0.002);
 }
