@@ -24,6 +24,7 @@ void AddProfileCommand(CLI::App& app);
 void AddSongsCommand(CLI::App& app);
 void AddCatalogueCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
+void AddCalibrateCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);

@@ -10,6 +10,7 @@ void RegisterCommands(CLI::App& app) {
     AddSongsCommand(app);
     AddCatalogueCommand(app);
     AddPlayCommand(app);
+    AddCalibrateCommand(app);
     AddServeCommand(app);
     AddChartCommand(app);
     AddDemoCommand(app);
