@@ -34,9 +34,7 @@ void TapTiming::Clear() {
 
 double TapTiming::Mean() const { return mean_; }
 
-double TapTiming::Spread() const {
-    return count_ < 2 ? 0 : std::sqrt(m2_ / static_cast<double>(count_ - 1));
-}
+double TapTiming::Spread() const { return count_ < 2 ? 0 : std::sqrt(m2_ / static_cast<double>(count_ - 1)); }
 
 std::string TapTiming::Describe() const {
     if (count_ == 0) return "";
