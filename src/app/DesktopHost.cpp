@@ -31,7 +31,7 @@ platform::Status DesktopHost::Run(const RunOptions& options) {
         kept = last && shoot;
         if (last) break;
         if (options.afterFrame && !options.afterFrame()) break;
-        pacer.Wait(engine_.targetFrameRate);
+        pacer.Wait(engine_.targetFrameRate, [this] { window_->Pump(); });
     }
     if (!shoot) return platform::Status::Ok();
     // Stopped by the window or the command: draw the scene once more to keep its picture.

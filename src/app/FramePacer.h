@@ -9,6 +9,24 @@ class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // `between` runs about every millisecond while waiting (the host pumps input with it).
+    template <class F>
+    void Wait(int targetFrameRate, F&& between) {
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / std::max(1, targetFrameRate)));
+        next_ += period;
+        auto now = Clock::now();
+        if (next_ < now - period) {
+            next_ = now;
+            return;
+        }
+        while (now < next_) {
+            between();
+            std::this_thread::sleep_until(std::min(next_, now + std::chrono::milliseconds(1)));
+            now = Clock::now();
+        }
+    }
+
     void Wait(int targetFrameRate) {
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / std::max(1, targetFrameRate)));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/render/ImageCodec.h"
 
 namespace platform {
@@ -97,6 +98,16 @@ void SdlWindow::SetTextInput(bool on) {
 }
 
 void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
+    Pump();
+    for (WindowEvent& e : pending_) out.push_back(std::move(e));
+    pending_.clear();
+}
+
+void SdlWindow::Pump() {
+    // SDL stamps events when they are pumped: pumping often between frames keeps the stamp close
+    // to the moment of the tap.
+    const double now = SteadySeconds();
+    std::vector<WindowEvent>& out = pending_;
     SDL_Event ev;
     // Window coordinates may differ from drawable pixels on high-DPI screens.
     int ww = 1, wh = 1;
@@ -175,6 +186,7 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
             default:
                 continue;
         }
+        e.timestamp = now;
         out.push_back(std::move(e));
     }
 }

@@ -28,12 +28,16 @@ public:
     int height() const override;
     SdlRenderDevice& device() override { return *device_; }
     void PollEvents(std::vector<WindowEvent>& out) override;
+    // Takes the events that arrived so far, stamped with the time now, to be handed out by the next
+    // PollEvents. The host calls it while it waits for the next frame.
+    void Pump();
     void SetTextInput(bool on) override;
 
     // Name of the SDL renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
 
 private:
+    std::vector<WindowEvent> pending_;
     SdlWindow() = default;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderDevice> device_;
