@@ -148,6 +148,57 @@ TEST(SongCatalogue, FailedDownloadFallsBackWithoutWriting) {
     }
 }
 
+// Whatever a broken server, a captive portal or a wrong address answers with 200 is no catalogue: the
+// good stored copy stays as it is and is what the game shows.
+TEST(SongCatalogue, JunkDownloadNeverReplacesTheStoredCopy) {
+    const std::pair<const char*, std::string> junk[] = {
+        {"sign-in page", "<!DOCTYPE html>\n<html><body><form>Sign in\tto continue</form></body></html>\n"},
+        {"random bytes", std::string("\x8f\x00\x13\tzz\n\xff\xfe\t\x01\n", 11)},
+        {"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"},
+        {"header only", "id\tsongName\tlocation\n"},
+        {"error text", "status 301\n"},
+        {"no song has an id", "id\tsongName\n\tA\n0\tB\n"},
+        {"CR LF junk", "<html>\r\n<body>\r\n"},
+    };
+    for (const auto& [what, body] : junk) {
+        SCOPED_TRACE(what);
+        for (bool storedCopy : {true, false}) {
+            CatalogueStart start;
+            if (storedCopy)
+                ASSERT_TRUE(StoredCatalogue::SaveObjectToLocal(
+                                {SongDataModel(9, "Kept", "A", "", 0, "hot", "m", "")}, kStoredName)
+                                .ok());
+            start.http.answers[kUrl] = FakeHttp::Answer::Ok(body);
+            start.Build();
+            LogCapture log;
+            start.Apply();
+            start.engine.RunSeconds(0.2f);
+            EXPECT_EQ(start.completed, 1);
+            EXPECT_EQ(log.Texts(LogLevel::Error).size(), storedCopy ? 1u : 2u);  // + no stored copy
+            EXPECT_EQ(start.catalogue().source(),
+                      storedCopy ? SongCatalogue::Source::Stored : SongCatalogue::Source::BuiltIn);
+            EXPECT_EQ(Ids(start.catalogue().songs),
+                      (storedCopy ? std::vector<int32_t>{9} : std::vector<int32_t>{1, 2}));
+            auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
+            EXPECT_EQ(stored.has_value(), storedCopy);
+            if (stored) EXPECT_EQ(Ids(*stored), std::vector<int32_t>{9});
+        }
+    }
+}
+
+TEST(SongCatalogue, DownloadWithAByteOrderMarkKeepsItsIds) {
+    CatalogueStart start;
+    start.http.answers[kUrl] = FakeHttp::Answer::Ok("\xEF\xBB\xBF" + kServerTable);
+    start.Build();
+    start.Apply();
+    start.engine.RunSeconds(0.2f);
+    EXPECT_EQ(start.catalogue().source(), SongCatalogue::Source::Online);
+    EXPECT_EQ(Ids(start.catalogue().songs), (std::vector<int32_t>{148, 31, 7}));
+    auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Ids(*stored), (std::vector<int32_t>{148, 31, 7}));
+}
+
 TEST(SongCatalogue, DownloadGivesUpAfterFiveSeconds) {
     CatalogueStart start;
     start.http.answers[kUrl] = FakeHttp::Answer::Never();
