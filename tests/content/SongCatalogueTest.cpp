@@ -14,6 +14,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
+#include "session/UserDataHelper.h"
 #include "support/FakeHttp.h"
 #include "support/FakeRemoteConfig.h"
 #include "support/TempDir.h"
@@ -318,6 +319,21 @@ TEST(SongCatalogue, NotPlayedSongs) {
     EXPECT_EQ(Ids(c.GetNotPlayedSongs({})), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(Ids(c.GetNotPlayedSongs([](int32_t id) { return id == 2; })), (std::vector<int32_t>{1, 3}));
     EXPECT_TRUE(c.GetNotPlayedSongs([](int32_t) { return true; }).empty());
+}
+
+TEST(GameServicesNotPlayed, AsksTheLiveProfile) {
+    CatalogueStart start;
+    platform::Http::SetForcedOffline(true);
+    start.Build();
+    auto* store = platform::Node::Create("profile")->AddComponent<UserDataHelper>();
+    start.Apply();
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), (std::vector<int32_t>{1, 2}));  // no profile yet
+    store->Init();
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), (std::vector<int32_t>{1, 2}));
+    store->user_data->UpdateSongPlayed(2, 100, 1, 20);
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), std::vector<int32_t>{1});
+    store->user_data->UpdateSongPlayed(1, 100, 1, 20);
+    EXPECT_TRUE(start.services->GetNotPlayedSongs().empty());
 }
 
 TEST(SongCatalogue, OldLayout) {
