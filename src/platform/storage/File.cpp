@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 std::function<bool(const std::string&)> g_beforeRename;
+std::function<std::string(const std::string&)> g_renameFailure;
 std::atomic<unsigned> g_tempCounter{0};
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
@@ -90,6 +91,10 @@ bool File::Remove(const std::string& path) {
 }
 
 Status File::Rename(const std::string& from, const std::string& to) {
+    if (g_renameFailure) {
+        if (std::string reason = g_renameFailure(from); !reason.empty())
+            return MakeError("cannot rename " + from + ": " + reason);
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0) return MakeError(ErrnoText("cannot rename", from));
     return {};
 }
@@ -103,6 +108,10 @@ Status File::CreateDirectories(const std::string& path) {
 
 void File::SetBeforeRenameHookForTesting(std::function<bool(const std::string&)> hook) {
     g_beforeRename = std::move(hook);
+}
+
+void File::SetRenameFailureForTesting(std::function<std::string(const std::string&)> hook) {
+    g_renameFailure = std::move(hook);
 }
 
 }  // namespace platform

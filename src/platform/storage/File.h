@@ -21,6 +21,8 @@ public:
     // Tests: called after the temp file is written and before the rename; returning false simulates
     // a crash at that moment (the temp file stays behind, the target is untouched).
     static void SetBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook);
+    // Tests: Rename fails with the returned reason when the hook gives a non-empty text.
+    static void SetRenameFailureForTesting(std::function<std::string(const std::string& from)> hook);
 };
 
 }  // namespace platform
