@@ -1,5 +1,6 @@
 #include "platform/net/HttpRequest.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -124,6 +125,13 @@ bool Http::IsInternetReachable() {
 }
 void Http::SetForcedOffline(bool offline) { ForcedOffline() = offline; }
 bool Http::IsForcedOffline() { return ForcedOffline(); }
+bool Http::IsWebUrl(const std::string& url) {
+    const size_t sep = url.find("://");
+    if (sep == std::string::npos || sep + 3 >= url.size() || url[sep + 3] == '/') return false;
+    std::string scheme = url.substr(0, sep);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https";
+}
 void Http::SetReachabilityProbe(std::function<bool()> probe) { ReachabilityProbe() = std::move(probe); }
 
 }  // namespace platform

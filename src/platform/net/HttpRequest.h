@@ -129,6 +129,9 @@ public:
     // How the platform tells whether a network is up (the desktop host installs one); without a
     // probe the network counts as reachable.
     static void SetReachabilityProbe(std::function<bool()> probe);
+    // An http:// or https:// address with a host: the only kind an address from outside (remote
+    // configuration, catalogue) may be, so it never makes the game read a local file.
+    static bool IsWebUrl(const std::string& url);
 };
 
 }  // namespace platform
