@@ -77,6 +77,7 @@ platform::Task SongCatalogue::GetRequest(std::string uri,
                                          std::function<void(std::optional<std::string>)> OnCompleted) {
     auto request = platform::HttpRequest::Get(uri);
     request->SetTimeout(kRequestTimeout);
+    request->SetMaxBodyBytes(platform::Http::downloadLimits().maxTableBytes);
     request->Send();
     // The transport enforces the time-out too; this keeps a stuck transport from holding start-up.
     const float start = platform::Time::realtimeSinceStartup;

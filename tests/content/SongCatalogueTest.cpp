@@ -95,6 +95,7 @@ TEST(SongCatalogue, OnlineStartParsesGroupsAndStoresTheDownload) {
     EXPECT_EQ(start.catalogue().GetSongDataWithLocation("guitar"), nullptr);
     ASSERT_EQ(start.http.started.size(), 1u);
     EXPECT_EQ(start.http.started[0]->timeout(), 5.0f);
+    EXPECT_EQ(start.http.started[0]->maxBodyBytes(), platform::Http::downloadLimits().maxTableBytes);
 
     auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
     ASSERT_TRUE(stored.has_value());
@@ -175,7 +176,7 @@ TEST(SongCatalogue, JunkDownloadNeverReplacesTheStoredCopy) {
             start.Apply();
             start.engine.RunSeconds(0.2f);
             EXPECT_EQ(start.completed, 1);
-            EXPECT_EQ(log.Texts(LogLevel::Error).size(), storedCopy ? 1u : 2u);  // + no stored copy
+            EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);  // the parse; no stored copy is no error
             EXPECT_EQ(start.catalogue().source(),
                       storedCopy ? SongCatalogue::Source::Stored : SongCatalogue::Source::BuiltIn);
             EXPECT_EQ(Ids(start.catalogue().songs),

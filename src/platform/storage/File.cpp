@@ -35,6 +35,33 @@ Expected<std::string> File::ReadAll(const std::string& path) {
     return data;
 }
 
+Expected<std::string> File::ReadAll(const std::string& path, size_t maxBytes) {
+    auto tooLarge = [&](const std::string& size) {
+        return MakeError("file of " + size + " bytes is larger than the limit of " +
+                         std::to_string(maxBytes) + " bytes");
+    };
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > maxBytes)
+        return tooLarge(std::to_string(size));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return MakeError(ErrnoText("cannot open", path));
+    std::string data;
+    char buf[65536];
+    size_t n;
+    // Counted while reading too, so a pipe or a growing file is bounded as well.
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (n > maxBytes - data.size()) {
+            std::fclose(f);
+            return tooLarge("more than " + std::to_string(maxBytes));
+        }
+        data.append(buf, n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return MakeError(ErrnoText("cannot read", path));
+    return data;
+}
+
 Status File::WriteAtomic(const std::string& path, std::string_view bytes) {
     const std::filesystem::path target(path);
     if (target.has_parent_path()) {

@@ -12,6 +12,8 @@ namespace platform {
 class File {
 public:
     static Expected<std::string> ReadAll(const std::string& path);
+    // The same, failing without reading when the file holds more than `maxBytes`.
+    static Expected<std::string> ReadAll(const std::string& path, size_t maxBytes);
     static Status WriteAtomic(const std::string& path, std::string_view bytes);
     static bool Exists(const std::string& path);
     static bool Remove(const std::string& path);

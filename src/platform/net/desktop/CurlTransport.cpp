@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,7 @@ struct CurlTransport::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
+    bool tooLarge = false;
 };
 
 namespace {
@@ -25,9 +27,16 @@ namespace {
 CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* request = static_cast<HttpRequest*>(user);
-    request->TransportAppend(data, size * count);
-    return size * count;
+    auto* t = static_cast<CurlTransport::Transfer*>(user);
+    HttpRequest& request = *t->request;
+    const size_t n = size * count;
+    // Checked as the bytes arrive: an endless answer, announced or not, stops at the limit.
+    if (request.maxBodyBytes() > 0 && n > request.maxBodyBytes() - request.downloadedBytes()) {
+        t->tooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    request.TransportAppend(data, n);
+    return n;
 }
 
 bool IsFileUrl(const std::string& url) {
@@ -103,7 +112,7 @@ void CurlTransport::Start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "tiles/" TILES_VERSION);
     // Web and local files only; a redirect may never lead to a local file.
@@ -113,6 +122,13 @@ void CurlTransport::Start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (request->stallTimeout() > 0) {
+        // No byte for this long, also while waiting for the answer or the connection: give up.
+        const long stall = std::max(1L, static_cast<long>(std::ceil(request->stallTimeout())));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stall);
+    }
     if (request->timeout() > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request->timeout() * 1000.0f + 0.5f));
     if (request->method() == HttpRequest::Method::Post) {
@@ -171,7 +187,16 @@ void CurlTransport::Poll() {
         long code = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         std::string error;
-        if (result != CURLE_OK) error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
+        if ((*it)->tooLarge)
+            error = "The answer is larger than the limit of " +
+                    std::to_string((*it)->request->maxBodyBytes()) + " bytes";
+        else if (result == CURLE_OPERATION_TIMEDOUT && (*it)->request->stallTimeout() > 0 &&
+                 std::string_view((*it)->errorText).starts_with("Operation too slow"))
+            error = "No data for " +
+                    std::to_string(static_cast<long>(std::ceil((*it)->request->stallTimeout()))) +
+                    " s: the transfer stalled";
+        else if (result != CURLE_OK)
+            error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
         auto request = (*it)->request;
         Remove(static_cast<size_t>(it - transfers_.begin()));
         request->TransportFinish(code, std::move(error));
