@@ -91,7 +91,7 @@ void RunCatalogue(const CatalogueOptions& options) {
     if (!options.songUrl.empty() && !IsSupportedUrl(options.songUrl)) {
         std::fprintf(stderr, "tiles catalogue: --song-url must be an http://, https:// or file:// URL: %s\n",
                      options.songUrl.c_str());
-        throw CLI::RuntimeError(2);
+        throw CLI::RuntimeError(kExitBadInput);
     }
 
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());

@@ -20,6 +20,7 @@
 #include "gameplay/AudioPlayer.h"
 #include "gameplay/GamePlayCtrl.h"
 #include "gameplay/PlayScreen.h"
+#include "gameplay/ThemeLibrary.h"
 #include "gameplay/ThemeSetting.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TilePool.h"
@@ -29,9 +30,11 @@
 #include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/input/InputSystem.h"
+#include "platform/midi/MidiFile.h"
 #include "platform/render/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
@@ -46,6 +49,7 @@ namespace {
 
 struct PlayArgs {
     int song = -1;  // a built-in song instead of a file; 0: the first one
+    bool songGiven = false;
     std::string midi;
     std::string mp3;
     int tickPerTile = 48;
@@ -118,9 +122,11 @@ PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::A
                                                        : a.title);
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
-    if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
-        !st)
-        Fail(a.midi + ": " + st.error());
+    // The controller logs its reason for the game's error panel; here the one line below says it.
+    platform::Log::SetPrinting(false);
+    auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
+    platform::Log::SetPrinting(true);
+    if (!st) Fail(a.midi + ": " + st.error());
     screen.ctrl->OnGamePlayStart();
     if (!screen.pool->GetTileStart()) Fail("the play screen has no start tile", 3);
     return screen;
@@ -219,7 +225,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
 }
 
 void Run(PlayArgs a) {
-    if (a.song >= 0) {
+    if (a.songGiven) {
         if (!a.midi.empty()) Fail("give a MIDI file or --song, not both");
         auto builtin = FindBuiltinSong(a.song);
         if (!builtin) Fail(builtin.error());
@@ -232,10 +238,17 @@ void Run(PlayArgs a) {
         Fail("give a MIDI file, or --song ID for a built-in song");
     }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
+    const auto& themes = ThemeLibrary::ShippedThemes();
+    if (!a.theme.empty() && std::find(themes.begin(), themes.end(), a.theme) == themes.end()) {
+        std::string names;
+        for (const auto& t : themes) names += (names.empty() ? "" : ", ") + t;
+        std::fprintf(stderr, "tiles play: warning: no theme \"%s\" (there are %s); playing the normal one\n",
+                     a.theme.c_str(), names.c_str());
+    }
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
     if (!(a.screenshotAt < 0 || a.screenshotAt <= 24 * 3600)) Fail("--screenshot-at must be 0 to 86400");
-    auto midi = platform::File::ReadAll(a.midi);
+    auto midi = platform::File::ReadAll(a.midi, platform::MidiFile::kMaxFileBytes);
     if (!midi) Fail(a.midi + ": " + midi.error());
     platform::InstallDesktopAudio(platform::Storage::DataDir());
     platform::AudioClipPtr recording;
@@ -258,7 +271,8 @@ void AddPlayCommand(CLI::App& app) {
         "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
     cmd->add_option("file", args->midi, "The song's MIDI file");
     cmd->add_option("--song", args->song,
-                    "A built-in song by id (0: the first catalogue song) instead of a file");
+                    "A built-in song by id (0: the first catalogue song) instead of a file")
+        ->each([args](const std::string&) { args->songGiven = true; });
     cmd->add_option("--mp3", args->mp3,
                     "The song's recording; without it each tapped row plays piano samples");
     cmd->add_option("--tick-per-tile", args->tickPerTile,

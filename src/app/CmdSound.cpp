@@ -39,7 +39,7 @@ struct SoundArgs {
     bool json = false;
 };
 
-[[noreturn]] void Fail(const std::string& message, int code = 2) {
+[[noreturn]] void Fail(const std::string& message, int code = kExitBadInput) {
     std::fprintf(stderr, "tiles sound: %s\n", message.c_str());
     throw CLI::RuntimeError(code);
 }
@@ -109,7 +109,8 @@ void Run(const SoundArgs& a) {
         report["length"] = (*clip)->length();
         report["rate"] = a.rate;
         report["myPitch"] = myPitch;
-        report["pitchStageLatency"] = audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
+        report["pitchStageLatency"] =
+            audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
     } else {
         const std::vector<int> pitches = ParseChord(a.chord);
         for (size_t i = 0; i < pitches.size(); ++i) {

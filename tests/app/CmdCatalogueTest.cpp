@@ -105,6 +105,16 @@ TEST(CmdCatalogue, JunkFromTheServerNeverReplacesTheStoredCopy) {
         EXPECT_TRUE(*platform::File::ReadAll(data / "songdata_global.txt") == *stored) << status;
         server.ClearFaults();
     }
+    // A first start whose download fails has no stored copy yet: normal, not an error line.
+    {
+        TempDir fresh;
+        server.AddFault({.path = path, .status = 503});
+        TilesRun r = Tiles("TILES_REMOTE_CONFIG_URL=",
+                           "--data-dir " + fresh.path() + " catalogue --json --song-url " + server.Url(path));
+        server.ClearFaults();
+        EXPECT_EQ(sourceAndIds(r).substr(0, 8), "built-in");
+        EXPECT_EQ(r.err.find("can not be found"), std::string::npos) << r.err;
+    }
     // And offline, the next start still has the songs.
     TilesRun offline =
         Tiles("TILES_REMOTE_CONFIG_URL=", "--data-dir " + data.path() + " catalogue --offline --json");
