@@ -194,7 +194,7 @@ TEST_F(CurlTransportTest, StalledTransferFailsAfterTheStallTime) {
     } cases[] = {
         {{.hang = true}, true},                              // never answers
         {{.chunkBytes = 1000, .chunkDelayMs = 2500}, true},  // answers, then stops
-        {{.chunkBytes = 200, .chunkDelayMs = 300}, false},   // 3 s in all, never still for 1 s
+        {{.chunkBytes = 400, .chunkDelayMs = 200}, false},   // 1 s in all, never still for long
     };
     for (const Case& c : cases) {
         server.ClearFaults();

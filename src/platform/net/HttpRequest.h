@@ -47,8 +47,8 @@ public:
     // The largest body taken, in bytes (a larger one ends the request with a network error); 0:
     // no limit. Starts at Http::downloadLimits().
     void SetMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
-    // Seconds without a byte coming in after which the request fails (whole seconds, at least 1);
-    // 0: never. Starts at Http::downloadLimits().
+    // Seconds without a byte coming in after which the request fails; 0: never. Starts at
+    // Http::downloadLimits().
     void SetStallTimeout(float seconds) { stallTimeout_ = seconds; }
     void SetHeader(const std::string& name, const std::string& value) { headers_[name] = value; }
     // Starts the request through the current transport. Sending twice does nothing.

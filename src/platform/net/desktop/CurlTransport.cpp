@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -20,6 +21,8 @@ struct CurlTransport::Transfer {
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     bool tooLarge = false;
+    size_t lastBytes = 0;
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
 };
 
 namespace {
@@ -122,13 +125,6 @@ void CurlTransport::Start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (request->stallTimeout() > 0) {
-        // No byte for this long, also while waiting for the answer or the connection: give up.
-        const long stall = std::max(1L, static_cast<long>(std::ceil(request->stallTimeout())));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, stall);
-    }
     if (request->timeout() > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request->timeout() * 1000.0f + 0.5f));
     if (request->method() == HttpRequest::Method::Post) {
@@ -190,16 +186,33 @@ void CurlTransport::Poll() {
         if ((*it)->tooLarge)
             error = "The answer is larger than the limit of " +
                     std::to_string((*it)->request->maxBodyBytes()) + " bytes";
-        else if (result == CURLE_OPERATION_TIMEDOUT && (*it)->request->stallTimeout() > 0 &&
-                 std::string_view((*it)->errorText).starts_with("Operation too slow"))
-            error = "No data for " +
-                    std::to_string(static_cast<long>(std::ceil((*it)->request->stallTimeout()))) +
-                    " s: the transfer stalled";
         else if (result != CURLE_OK)
             error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
         auto request = (*it)->request;
         Remove(static_cast<size_t>(it - transfers_.begin()));
         request->TransportFinish(code, std::move(error));
+    }
+
+    // A transfer that got no byte for its stall time (connecting, waiting for the answer or in the
+    // middle of the body) is given up, whatever its overall time-out.
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < transfers_.size();) {
+        Transfer& t = *transfers_[i];
+        const size_t bytes = t.request->downloadedBytes();
+        if (bytes != t.lastBytes) {
+            t.lastBytes = bytes;
+            t.lastData = now;
+        }
+        const float stall = t.request->stallTimeout();
+        if (stall > 0 && now - t.lastData > std::chrono::duration<float>(stall)) {
+            auto request = t.request;
+            Remove(i);
+            char text[64];
+            std::snprintf(text, sizeof text, "No data for %g s: the transfer stalled", stall);
+            request->TransportFinish(0, text);
+            continue;
+        }
+        ++i;
     }
 
     for (const auto& t : transfers_) {
