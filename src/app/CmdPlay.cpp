@@ -17,14 +17,14 @@
 #include "app/BuiltinSong.h"
 #include "app/FramePacer.h"
 #include "content/RemoteConfigService.h"
-#include "gameplay/AudioPlayer.h"
-#include "gameplay/GamePlayCtrl.h"
-#include "gameplay/PlayScreen.h"
-#include "gameplay/ThemeLibrary.h"
-#include "gameplay/ThemeSetting.h"
-#include "gameplay/TileLong.h"
-#include "gameplay/TilePool.h"
-#include "gameplay/TileStart.h"
+#include "content/SongDataModel.h"
+#include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "gameplay/themes/ThemeLibrary.h"
+#include "gameplay/tiles/TileLong.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/desktop/DesktopAudio.h"
@@ -44,6 +44,7 @@
 #include "platform/serial/FloatText.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
+#include "session/LocalPlaySession.h"
 
 namespace {
 
@@ -109,17 +110,20 @@ nlohmann::ordered_json Report(const GamePlayCtrl& ctrl, const RunCounts& counts,
     return j;
 }
 
-// Loads the song into a fresh play screen and shows the start tile.
-PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+// Loads the song into a fresh play screen for `run` and shows the start tile.
+PlayScreen LoadSong(const PlayArgs& a, LocalPlaySession& run, const std::string& midiBytes,
+                    platform::AudioClipPtr recording) {
     platform::Random::InitState(a.seed);
-    PlayScreen screen = PlayScreen::Build();
+    // The built-in configuration sets the bonus chance and the perfect-bonus table, as on a first
+    // start offline, whatever this machine has stored.
+    platform::Node::Create("RemoteConfigService")
+        ->AddComponent<RemoteConfigService>(RemoteConfigService::BuiltInOnly{});
+    auto song = std::make_shared<SongDataModel>();
+    song->songName = a.title.empty() ? std::filesystem::path(a.midi).stem().string() : a.title;
+    song->theme = a.theme;
+    run.record.song = std::move(song);
+    PlayScreen screen = PlayScreen::Build(run);
     screen.ctrl->isAutoMode = a.autoMode;
-    screen.themes->songTheme = a.theme;
-    // No configuration service runs here: the built-in configuration sets the bonus chance and the
-    // perfect-bonus table, as it would on a first start offline.
-    if (auto config = RemoteConfigService::LoadResources()) screen.hud.ApplyConfig(*config);
-    screen.hud.ShowTitleWithoutSession(a.title.empty() ? std::filesystem::path(a.midi).stem().string()
-                                                       : a.title);
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     // The controller logs its reason for the game's error panel; here the one line below says it.
@@ -160,7 +164,8 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     platform::Screen::height = window.height();
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     auto shoot = [&] {
         platform::AttachWindow(engine, &window);
         engine.Frame();
@@ -204,7 +209,8 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();

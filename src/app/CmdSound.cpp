@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "gameplay/AudioPlayer.h"
+#include "gameplay/sound/AudioPlayer.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioResources.h"
