@@ -22,7 +22,10 @@ void UserDataHelper::Awake() {
 }
 
 void UserDataHelper::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    // The scene going away (the app closing) is the last chance to keep what the last minute earned.
+    SaveLocal();
+    instance = nullptr;
 }
 
 void UserDataHelper::Update() {

@@ -1,6 +1,7 @@
 #pragma once
 // The profile store: loads the profile at start-up (or makes a new one), saves it every 60 seconds of
-// game time and whenever the app goes to the background, and tells whether an account is linked.
+// game time, whenever the app goes to the background (quitting included) and when the store goes
+// away, and tells whether an account is linked.
 //
 // Saves are held back until Init has loaded or created the live profile, so an early autosave or
 // pause never replaces the stored profile with a placeholder. A stored file that cannot be decoded is

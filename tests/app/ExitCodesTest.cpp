@@ -86,3 +86,16 @@ TEST_F(ExitCodes, HugeMidiFileIsRefusedByPlayAndChart) {
             << cmd << ": " << r.err;
     }
 }
+
+// A stop or Ctrl-C ends a windowed run the way closing the window does: the run reports and the
+// program exits normally (so the game saves) instead of dying on the signal.
+TEST_F(ExitCodes, TerminationSignalEndsTheRunLikeClosingTheWindow) {
+    for (const char* sig : {"TERM", "INT"}) {
+        TilesRun r = RunTiles(
+            "--data-dir " + dir + " play " + midi,
+            std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --preserve-status -s ") + sig +
+                " 2");
+        EXPECT_EQ(r.code, 0) << sig << ": " << r.err;
+        EXPECT_NE(r.out.find("tiles tapped"), std::string::npos) << sig << ": " << r.out;
+    }
+}

@@ -206,6 +206,26 @@ TEST(UserDataHelper, UnreadableFileIsKeptAsideAndANewProfileStarts) {
     }
 }
 
+// Up to a minute of results would be lost between two autosaves: quitting saves, and so does the
+// store going away.
+TEST(UserDataHelper, QuitAndTearDownSave) {
+    {
+        Store s;
+        s.helper->Init();
+        s.helper->user_data->diamond = 77;
+        s.engine.Frame();
+        s.engine.Quit();
+        EXPECT_EQ(s.Stored().diamond, 77);
+    }
+    {
+        Store s;
+        s.helper->Init();
+        s.helper->user_data->diamond = 78;
+        platform::DestroyImmediate(s.helper->node());
+        EXPECT_EQ(s.Stored().diamond, 78);
+    }
+}
+
 // A file that cannot be moved aside is the only copy of the player's data: nothing writes over it,
 // not the start, not the autosave, not going to the background.
 TEST(UserDataHelper, DamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <csignal>
 
 #include "platform/core/Log.h"
 
 namespace platform {
 namespace {
 Engine* g_current = nullptr;
+volatile std::sig_atomic_t g_terminationSignal = 0;
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
 
@@ -76,6 +78,7 @@ void Engine::Frame() {
     inFrame_ = true;
     Engine* outer = g_current;
     g_current = this;
+    if (g_terminationSignal) quit_ = true;
     UpdateTime();
 
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
@@ -106,8 +109,24 @@ void Engine::Frame() {
     FlushDestroys();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 
-    g_current = outer;
     inFrame_ = false;
+    if (quit_) PauseForQuit();
+    g_current = outer;
+}
+
+void Engine::Quit() {
+    quit_ = true;
+    if (!inFrame_) PauseForQuit();
+}
+
+void Engine::PauseForQuit() {
+    if (quitPaused_) return;
+    quitPaused_ = true;
+    if (!paused_) SetApplicationPaused(true);
+}
+
+void Engine::QuitOnTerminationSignals() {
+    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, [](int) { g_terminationSignal = 1; });
 }
 
 void Engine::RunFrames(int n) {

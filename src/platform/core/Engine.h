@@ -56,8 +56,14 @@ public:
     bool applicationPaused() const { return paused_; }
 
     int targetFrameRate = 60;
-    void Quit() { quit_ = true; }
+    // Ends the run: the host's loop stops once quitRequested(). Quitting counts as going to the
+    // background (OnApplicationPause(true), so the game saves), at the end of the current frame or
+    // at once outside one.
+    void Quit();
     bool quitRequested() const { return quit_; }
+    // SIGINT and SIGTERM from now on quit the running engine at its next frame (a desktop host
+    // calls this once), so a closed terminal or a stopped service still saves.
+    static void QuitOnTerminationSignals();
 
     // Systems added by the host; they must outlive their registration.
     void AddSystem(EngineSystem* system);
@@ -88,6 +94,7 @@ private:
     void QueueDestroy(Node* n);
     void QueueDestroy(Component* c);
     void FlushDestroys();
+    void PauseForQuit();
     void UpdateTime();
     void NotifyDestroyed(Node* n);
     void NotifyDestroyed(Component* c);
@@ -116,6 +123,7 @@ private:
     bool firstFrame_ = true;
     bool paused_ = false;
     bool quit_ = false;
+    bool quitPaused_ = false;  // the pause that quitting brings has been announced
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };
