@@ -203,7 +203,6 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     auto window = platform::SdlWindow::Open(wo);
     if (!window) Fail("cannot open a window: " + window.error() + " (try --headless)", 3);
     platform::Engine engine(std::make_unique<platform::RealClock>());
-    platform::Engine::QuitOnTerminationSignals();  // Ctrl-C or a stop ends the run like closing it
     platform::AttachWindow(engine, window->get());
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)

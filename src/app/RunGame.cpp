@@ -49,7 +49,6 @@ int RunWindow(const RunOptions& o) {
         return 1;
     }
     platform::Engine engine(std::make_unique<platform::RealClock>());
-    platform::Engine::QuitOnTerminationSignals();  // Ctrl-C or a stop ends the run like closing it
     platform::AttachWindow(engine, window->get());
     BuildTestScene();
     FramePacer pacer;

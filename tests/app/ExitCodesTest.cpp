@@ -87,8 +87,9 @@ TEST_F(ExitCodes, HugeMidiFileIsRefusedByPlayAndChart) {
     }
 }
 
-// A stop or Ctrl-C ends a windowed run the way closing the window does: the run reports and the
-// program exits normally (so the game saves) instead of dying on the signal.
+// A stop or Ctrl-C ends a windowed run the way closing the window does (the window layer turns them
+// into its quit event): the run reports and the program exits normally, so the game saves, instead
+// of dying on the signal.
 TEST_F(ExitCodes, TerminationSignalEndsTheRunLikeClosingTheWindow) {
     for (const char* sig : {"TERM", "INT"}) {
         TilesRun r = RunTiles(

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <csignal>
 
 #include "platform/core/Log.h"
 
 namespace platform {
 namespace {
 Engine* g_current = nullptr;
-volatile std::sig_atomic_t g_terminationSignal = 0;
 constexpr double kWaitEpsilon = 1e-6;
 }  // namespace
 
@@ -78,7 +76,6 @@ void Engine::Frame() {
     inFrame_ = true;
     Engine* outer = g_current;
     g_current = this;
-    if (g_terminationSignal) quit_ = true;
     UpdateTime();
 
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EarlyUpdate();
@@ -123,10 +120,6 @@ void Engine::PauseForQuit() {
     if (quitPaused_) return;
     quitPaused_ = true;
     if (!paused_) SetApplicationPaused(true);
-}
-
-void Engine::QuitOnTerminationSignals() {
-    for (int sig : {SIGINT, SIGTERM}) std::signal(sig, [](int) { g_terminationSignal = 1; });
 }
 
 void Engine::RunFrames(int n) {

@@ -61,9 +61,6 @@ public:
     // at once outside one.
     void Quit();
     bool quitRequested() const { return quit_; }
-    // SIGINT and SIGTERM from now on quit the running engine at its next frame (a desktop host
-    // calls this once), so a closed terminal or a stopped service still saves.
-    static void QuitOnTerminationSignals();
 
     // Systems added by the host; they must outlive their registration.
     void AddSystem(EngineSystem* system);
