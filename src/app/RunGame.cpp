@@ -31,7 +31,7 @@ int RunHeadless(const RunOptions& o) {
     if (!o.screenshot.empty()) {
         if (auto st = window.SaveFramePng(o.screenshot); !st) {
             std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-            return 1;
+            return 3;
         }
     }
     platform::AttachWindow(engine, nullptr);
@@ -46,7 +46,7 @@ int RunWindow(const RunOptions& o) {
     auto window = platform::SdlWindow::Open(wo);
     if (!window) {
         std::fprintf(stderr, "tiles: cannot open a window: %s (try --headless)\n", window.error().c_str());
-        return 1;
+        return 3;
     }
     platform::Engine engine(std::make_unique<platform::RealClock>());
     platform::AttachWindow(engine, window->get());
@@ -63,7 +63,7 @@ int RunWindow(const RunOptions& o) {
     if (!o.screenshot.empty()) {
         if (auto st = (*window)->SaveFramePng(o.screenshot); !st) {
             std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-            rc = 1;
+            rc = 3;
         }
     }
     platform::AttachWindow(engine, nullptr);

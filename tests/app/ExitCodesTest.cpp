@@ -71,6 +71,10 @@ TEST_F(ExitCodes, NoDisplayIsAnErrorNotAnInvisibleWindow) {
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(r.err.find("tiles play: cannot open a window"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("(try --headless)"), std::string::npos) << r.err;
+    TilesRun game =
+        RunTiles("--data-dir " + dir, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20");
+    EXPECT_EQ(game.code, 3) << game.err;
+    EXPECT_NE(game.err.find("tiles: cannot open a window"), std::string::npos) << game.err;
 }
 
 // One limit for every reader of song files; a sparse file costs no disk.
