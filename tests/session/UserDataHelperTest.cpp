@@ -250,6 +250,9 @@ TEST(UserDataHelper, DamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
 
 // Out of file handles for a moment: the stored profile is fine and must not be taken for damaged.
 TEST(UserDataHelper, ReadErrorIsNotDamage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime needs free file handles of its own";
+#endif
     Store s;
     StoreProfile(77);
     const std::string bytes = *File::ReadAll(s.Path());
