@@ -9,12 +9,12 @@
 
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/SessionGameData.h"
 #include "session/SessionRun.h"
 
-class GameServices : public platform::Component {
+class GameServices : public platform::SingletonMono<GameServices> {
 public:
-    static inline GameServices* instance = nullptr;
     static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
 
     SongCatalogue catalogue;
@@ -24,6 +24,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     // Start-up: loads the catalogue, then finishes the session's own start-up.
     void Init();
@@ -42,6 +43,4 @@ public:
         return catalogue.TryGetEmbedData(fileName);
     }
 
-private:
-    bool idle_ = false;
 };

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/ProfileCloud.h"
 #include "session/UserDataModel.h"
 
-class UserDataHelper : public platform::Component {
+class UserDataHelper : public platform::SingletonMono<UserDataHelper> {
 public:
-    static inline UserDataHelper* instance = nullptr;
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
     static constexpr float TIME_UPDATE = 60;
 
@@ -29,6 +29,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
 
@@ -47,6 +48,5 @@ private:
     // A new live profile; written at once only when nothing of the player's can be lost by it.
     void StartNewProfile(bool mayWrite);
     void RemoveStaleTempFiles();
-    bool idle_ = false;       // a second store stays out of the way
     bool savesHeld_ = false;  // the stored file could not be read or moved: never write over it
 };

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/AudioDecoders.h"
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
