@@ -42,5 +42,4 @@ public:
     std::shared_ptr<const std::string> TryGetEmbedData(const std::string& fileName) {
         return catalogue.TryGetEmbedData(fileName);
     }
-
 };

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/audio/AudioDecoders.h"
 #include "platform/assets/AudioResources.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
