@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "gameplay/GamePlayCtrl.h"
-#include "gameplay/NoteStore.h"
-#include "gameplay/PlayScreen.h"
-#include "gameplay/TilePool.h"
-#include "gameplay/TileStart.h"
+#include "gameplay/chart/NoteStore.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"

@@ -24,6 +24,10 @@ public:
     Node& operator=(const Node&) = delete;
 
     std::string name;
+    // A root node that a scene load leaves in place (long-lived services). Set through
+    // KeepAcrossScenes; the screen manager reads it.
+    bool keepAcrossScenes = false;
+    void KeepAcrossScenes() { keepAcrossScenes = true; }
 
     // Local transform: position, scale and rotation about z in degrees.
     Vec3 localPosition;
