@@ -17,13 +17,7 @@ namespace {
 
 const FBProfile kAnn{"fb-ann", "Ann", "ann@example.com"};
 
-// The store's "no profile yet" line is expected here.
-struct QuietLog {
-    QuietLog() { platform::Log::SetPrinting(false); }
-    ~QuietLog() { platform::Log::SetPrinting(true); }
-};
-
-struct Sync : QuietLog, CloudSyncHarness {
+struct Sync : CloudSyncHarness {
     FakeCloudFunctions backend;
 
     // The profile the backend sends back: the live one with some changes.

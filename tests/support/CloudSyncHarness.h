@@ -10,12 +10,18 @@
 #include "online/ProfileSync.h"
 #include "online/StandInFacebook.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "session/FileHelper.h"
 #include "session/UserDataHelper.h"
 #include "support/TempDir.h"
 
 struct CloudSyncHarness {
+    // The store's "no profile yet" line and the sync's error lines are expected here.
+    struct QuietLog {
+        QuietLog() { platform::Log::SetPrinting(false); }
+        ~QuietLog() { platform::Log::SetPrinting(true); }
+    } quiet;
     TempDataDir dir;
     platform::Engine engine;
     UserDataHelper* store = nullptr;
