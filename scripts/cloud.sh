@@ -59,6 +59,19 @@ as_db_user() {
   fi
 }
 
+# The cluster's folder: in STATE, or (as root, when the postgres user cannot reach STATE) a folder of
+# its own under /tmp, remembered in STATE.
+pgdata() {
+  if [ -f "$STATE/pgdata.path" ]; then cat "$STATE/pgdata.path"; else echo "$STATE/pgdata"; fi
+}
+
+choose_pgdata() {
+  [ -f "$STATE/pgdata.path" ] && return
+  if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$STATE"; then
+    mktemp -d /tmp/tiles-cloud-pg-XXXXXX >"$STATE/pgdata.path"
+  fi
+}
+
 free_port() {
   node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
 }
@@ -83,7 +96,7 @@ server_pid() {
 }
 
 db_running() {
-  [ -f "$STATE/pgdata/postmaster.pid" ] && as_db_user "$PG/pg_ctl" status -D "$STATE/pgdata" >/dev/null 2>&1
+  [ -f "$(pgdata)/postmaster.pid" ] && as_db_user "$PG/pg_ctl" status -D "$(pgdata)" >/dev/null 2>&1
 }
 
 healthy() {
@@ -97,16 +110,20 @@ healthy() {
 start_db() {
   mkdir -p "$STATE"
   chmod 755 "$STATE"
-  if [ ! -f "$STATE/pgdata/PG_VERSION" ]; then
-    rm -rf "$STATE/pgdata" "$STATE/db.password"
-    mkdir -p "$STATE/pgdata"
-    chmod 700 "$STATE/pgdata"
-    [ "$(id -u)" -eq 0 ] && chown postgres: "$STATE/pgdata"
+  choose_pgdata
+  local data
+  data="$(pgdata)"
+  if [ ! -f "$data/PG_VERSION" ]; then
+    rm -rf "$data" "$STATE/db.password"
+    mkdir -p "$data"
+    chmod 700 "$data"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$data"
     (umask 077 && node -e 'console.log(require("crypto").randomBytes(18).toString("hex"))' >"$STATE/db.password")
-    local pwfile="$STATE/initdb.pw"
+    local pwfile
+    pwfile="$(dirname "$data")/$(basename "$data").pw"
     (umask 077 && cp "$STATE/db.password" "$pwfile")
     [ "$(id -u)" -eq 0 ] && chown postgres: "$pwfile"
-    as_db_user "$PG/initdb" -D "$STATE/pgdata" -U tiles --pwfile="$pwfile" --auth=scram-sha-256 \
+    as_db_user "$PG/initdb" -D "$data" -U tiles --pwfile="$pwfile" --auth=scram-sha-256 \
       -E UTF8 --locale=C.UTF-8 >"$STATE/initdb.log" 2>&1 || { say "initdb failed:"; cat "$STATE/initdb.log" >&2; exit 1; }
     rm -f "$pwfile"
   fi
@@ -114,12 +131,12 @@ start_db() {
   local try port
   for try in 1 2 3; do
     port="$(free_port)"
-    if as_db_user "$PG/pg_ctl" start -D "$STATE/pgdata" -w -t 30 -l "$STATE/pgdata/postgres.log" \
+    if as_db_user "$PG/pg_ctl" start -D "$data" -w -t 30 -l "$data/postgres.log" \
       -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories= -c fsync=off" >/dev/null 2>&1; then
       echo "$port" >"$STATE/db.port"
       break
     fi
-    [ "$try" -eq 3 ] && { say "PostgreSQL did not start:"; tail -5 "$STATE/pgdata/postgres.log" >&2; exit 1; }
+    [ "$try" -eq 3 ] && { say "PostgreSQL did not start:"; tail -5 "$data/postgres.log" >&2; exit 1; }
   done
   local uri="postgres://tiles:$(cat "$STATE/db.password")@127.0.0.1:$(cat "$STATE/db.port")"
   PGPASSWORD="$(cat "$STATE/db.password")" psql -q -h 127.0.0.1 -p "$(cat "$STATE/db.port")" -U tiles -d postgres \
@@ -175,7 +192,7 @@ stop_all() {
   fi
   rm -f "$STATE/server.pid"
   if [ -n "${PG:-}" ] && db_running; then
-    as_db_user "$PG/pg_ctl" stop -D "$STATE/pgdata" -m fast -w >/dev/null 2>&1 || true
+    as_db_user "$PG/pg_ctl" stop -D "$(pgdata)" -m fast -w >/dev/null 2>&1 || true
   fi
 }
 
@@ -207,6 +224,7 @@ case "$cmd" in
   reset)
     PG="$(pg_bin || true)"
     stop_all
+    if [ -f "$STATE/pgdata.path" ]; then rm -rf "$(cat "$STATE/pgdata.path")"; fi
     rm -rf "$STATE"
     say "reset: database removed"
     ;;

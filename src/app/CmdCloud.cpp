@@ -48,7 +48,8 @@ platform::CloudAnswer Call(const std::string& name, Json params) {
     client.Initialize(platform::CloudSettings::FromBuild());
     std::promise<platform::CloudAnswer> done;
     auto answer = done.get_future();
-    client.CallFunction(name, std::move(params), [&done](platform::CloudAnswer a) { done.set_value(std::move(a)); });
+    client.CallFunction(name, std::move(params),
+                        [&done](platform::CloudAnswer a) { done.set_value(std::move(a)); });
     return answer.get();
 }
 
@@ -69,7 +70,8 @@ int Report(const platform::CloudAnswer& a) {
 }  // namespace
 
 void AddCloudCommand(CLI::App& app) {
-    auto* cloud = app.add_subcommand("cloud", "Talk to the cloud backend (TILES_CLOUD_URL, _APP_ID, _CLIENT_KEY)");
+    auto* cloud =
+        app.add_subcommand("cloud", "Talk to the cloud backend (TILES_CLOUD_URL, _APP_ID, _CLIENT_KEY)");
     cloud->require_subcommand(1);
 
     auto* status = cloud->add_subcommand("status", "Whether the backend answers: its address and clock");

@@ -24,7 +24,8 @@ void CallRanking(const char* name, Json params, std::function<void(std::shared_p
     auto onMain = [name, atc = std::move(atc)](const CloudAnswer& answer) {
         if (!answer.ok()) throw std::runtime_error(std::string(name) + " failed: " + answer.error.message);
         auto record = std::make_shared<Record>();
-        if (!answer.result->is_object()) throw std::runtime_error(std::string(name) + ": answer is not an object");
+        if (!answer.result->is_object())
+            throw std::runtime_error(std::string(name) + ": answer is not an object");
         if (platform::Status s = platform::FromJson(*answer.result, *record); !s)
             throw std::runtime_error(std::string(name) + ": " + s.error());
         if (atc) atc(std::move(record));

@@ -26,9 +26,10 @@ void Call(const std::string& name, Json params, std::function<void(CloudAnswer)>
         });
         return;
     }
-    client->CallFunction(name, std::move(params), [done = std::move(onMainThread)](CloudAnswer answer) mutable {
-        gc::MainThread::Do([done = std::move(done), answer = std::move(answer)] { done(answer); });
-    });
+    client->CallFunction(
+        name, std::move(params), [done = std::move(onMainThread)](CloudAnswer answer) mutable {
+            gc::MainThread::Do([done = std::move(done), answer = std::move(answer)] { done(answer); });
+        });
 }
 
 void Answer(const ProfileCloud::ResponseCallback& callback, bool outcome) {
@@ -70,7 +71,8 @@ void ProfileSync::LinkFacebookDataToParse(UserDataHelper& store, ResponseCallbac
     Json params = Json::object();
     params["user_data_raw"] = platform::ToJsonText(*store.user_data);
     Call("Login", std::move(params),
-         [this, alive = std::weak_ptr<char>(alive_), callback = std::move(callback)](const CloudAnswer& answer) {
+         [this, alive = std::weak_ptr<char>(alive_),
+          callback = std::move(callback)](const CloudAnswer& answer) {
              if (alive.expired()) return;
              OnLoginAnswer(answer, callback);
          });
@@ -79,7 +81,8 @@ void ProfileSync::LinkFacebookDataToParse(UserDataHelper& store, ResponseCallbac
 void ProfileSync::OnLoginAnswer(const CloudAnswer& answer, const ResponseCallback& callback) {
     UserDataHelper* store = UserDataHelper::instance;
     CloudLoginModel cloud;
-    bool readable = answer.ok() && answer.result->is_object() && platform::FromJson(*answer.result, cloud).ok();
+    bool readable =
+        answer.ok() && answer.result->is_object() && platform::FromJson(*answer.result, cloud).ok();
     // Taking a copy the answer does not carry would replace the player's progress with a blank one.
     const bool needsCopy = cloud.result_code == CloudLoginModel::RESULT_HAS_ACCOUNT || !cloud.is_new;
     if (readable && needsCopy && !cloud.data) readable = false;
@@ -112,7 +115,8 @@ void ProfileSync::OnLoginAnswer(const CloudAnswer& answer, const ResponseCallbac
                     Answer(callback, false);
                 }
             };
-            ConfirmPopupData popup("NOTICE", "You have a acount in server.Do you want got it!!", onAnswer, true);
+            ConfirmPopupData popup("NOTICE", "You have a acount in server.Do you want got it!!", onAnswer,
+                                   true);
             if (showConfirm) {
                 showConfirm(std::move(popup));
             } else {

@@ -31,8 +31,8 @@ std::optional<CloudSettings> RunningBackend() {
     return CloudSettings::FromBuild();
 }
 
-#define REQUIRE_BACKEND()                                                                       \
-    auto backendSettings = RunningBackend();                                                    \
+#define REQUIRE_BACKEND()                    \
+    auto backendSettings = RunningBackend(); \
     if (!backendSettings) GTEST_SKIP() << "no cloud backend running (start it with scripts/cloud.sh start)"
 
 // Names no other test run uses: release and sanitizer runs share one backend.
@@ -76,7 +76,8 @@ struct Live : CloudSyncHarness {
         probe.facebook_id = facebookId;
         CloudAnswer a = CallAndWait(client, "Login", {{"user_data_raw", platform::ToJsonText(probe)}});
         CloudLoginModel m;
-        if (!a.ok() || !platform::FromJson(*a.result, m).ok() || m.result_code != 2 || !m.data) return std::nullopt;
+        if (!a.ok() || !platform::FromJson(*a.result, m).ok() || m.result_code != 2 || !m.data)
+            return std::nullopt;
         return *m.data;
     }
     // Waits until the backend's copy reaches `index` (uploads complete off the main thread).
@@ -248,7 +249,8 @@ TEST(CloudBackend, FiftyParallelFirstLoginsMakeOneAccount) {
     std::vector<std::future<CloudAnswer>> answers;
     for (auto& p : promises) {
         answers.push_back(p.get_future());
-        client.CallFunction("Login", {{"user_data_raw", raw}}, [&p](CloudAnswer a) { p.set_value(std::move(a)); });
+        client.CallFunction("Login", {{"user_data_raw", raw}},
+                            [&p](CloudAnswer a) { p.set_value(std::move(a)); });
     }
     int created = 0, existing = 0;
     for (auto& f : answers) {

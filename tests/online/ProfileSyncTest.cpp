@@ -35,7 +35,8 @@ struct Sync : CloudSyncHarness {
         };
     }
     UserDataModel SentProfile(size_t call) {
-        auto p = platform::FromJsonText<UserDataModel>(backend.calls.at(call).params["user_data_raw"].get<std::string>());
+        auto p = platform::FromJsonText<UserDataModel>(
+            backend.calls.at(call).params["user_data_raw"].get<std::string>());
         EXPECT_TRUE(p) << p.error();
         return p ? *p : UserDataModel{};
     }
@@ -90,8 +91,9 @@ TEST(ProfileSync, LinkDecisionForAnExistingAccount) {
         s.popupAnswer = c.popupAnswer;
         const std::string device = c.sameDevice ? s.live().device_sync_name.get() : "other-device";
         ASSERT_FALSE(s.live().device_sync_name->empty());
-        s.AnswerLogin(FakeCloudFunctions::Result(
-            {{"result_code", 2}, {"is_new", false}, {"data", s.CloudCopy(5 + c.cloudIndexAhead, device, 99)}}));
+        s.AnswerLogin(FakeCloudFunctions::Result({{"result_code", 2},
+                                                  {"is_new", false},
+                                                  {"data", s.CloudCopy(5 + c.cloudIndexAhead, device, 99)}}));
         const UserDataModel storedBefore = s.Stored();
         LogCapture log;
         s.LogIn(kAnn);
@@ -207,7 +209,9 @@ TEST(ProfileSync, AFailedUploadKeepsTheRaisedIndex) {
     s.AnswerLogin(FakeCloudFunctions::Result({{"is_new", true}}));
     s.LogIn(kAnn);
     s.Pump();
-    s.backend.script = [](const std::string&, const Json&) { return FakeCloudFunctions::Error(500, 1, "db down"); };
+    s.backend.script = [](const std::string&, const Json&) {
+        return FakeCloudFunctions::Error(500, 1, "db down");
+    };
     s.GoToBackground();
     s.Pump();
     EXPECT_EQ(s.live().index_update, 1);
@@ -274,7 +278,8 @@ TEST(LocalParserInitialize, GlobalRankingSendsTheRankingValueAndReadsTheRows) {
     s.live().total_ranking = 777;
     s.backend.script = [](const std::string&, const Json&) {
         return FakeCloudFunctions::Result(
-            {{"index_me", 4}, {"data", Json::array({{{"facebook_id", "a"}, {"total_crown", 3}, {"extra_key", 1}}})}});
+            {{"index_me", 4},
+             {"data", Json::array({{{"facebook_id", "a"}, {"total_crown", 3}, {"extra_key", 1}}})}});
     };
     std::shared_ptr<CloudLeaderboard> board;
     LocalParserInitialize::GetTopLeaderBoard([&](std::shared_ptr<CloudLeaderboard> b) { board = b; });
@@ -297,7 +302,9 @@ TEST(LocalParserInitialize, GlobalRankingSendsTheRankingValueAndReadsTheRows) {
 
 TEST(LocalParserInitialize, AFailedRankingNeverCallsBack) {
     Sync s;
-    s.backend.script = [](const std::string&, const Json&) { return FakeCloudFunctions::Error(0, 0, "down"); };
+    s.backend.script = [](const std::string&, const Json&) {
+        return FakeCloudFunctions::Error(0, 0, "down");
+    };
     bool called = false;
     LogCapture log;
     LocalParserInitialize::GetTopLeaderBoard([&](auto) { called = true; });

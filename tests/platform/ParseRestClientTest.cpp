@@ -58,9 +58,7 @@ struct StandIn {
         });
         EXPECT_TRUE(server.Start().ok());
     }
-    CloudSettings Settings(float timeout = 5) const {
-        return {server.Url("/parse/"), "app", "key", timeout};
-    }
+    CloudSettings Settings(float timeout = 5) const { return {server.Url("/parse/"), "app", "key", timeout}; }
 };
 
 CloudAnswer CallAndWait(ParseRestClient& client, const std::string& name, Json params = Json::object()) {
@@ -86,7 +84,8 @@ TEST(ParseRestClient, ACallThatCannotGoOutFailsWithAReason) {
 
     ParseRestClient client;
     client.Initialize({"http://127.0.0.1:1/parse", "app", "key", 5});
-    EXPECT_EQ(CallAndWait(client, "../classes/Player").error.message, "not a cloud function name: ../classes/Player");
+    EXPECT_EQ(CallAndWait(client, "../classes/Player").error.message,
+              "not a cloud function name: ../classes/Player");
     CloudAnswer down = CallAndWait(client, "Echo");
     EXPECT_FALSE(down.ok());
     EXPECT_EQ(down.error.httpStatus, 0);

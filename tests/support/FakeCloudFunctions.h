@@ -15,7 +15,8 @@ public:
         std::string name;
         platform::Json params;
     };
-    using Script = std::function<platform::CloudAnswer(const std::string& name, const platform::Json& params)>;
+    using Script =
+        std::function<platform::CloudAnswer(const std::string& name, const platform::Json& params)>;
 
     std::vector<Call> calls;
     std::vector<bool> pauses;

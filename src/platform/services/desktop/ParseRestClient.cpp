@@ -44,12 +44,16 @@ bool NestingWithin(const std::string& text, int limit) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > limit) return false;
         } else if (c == ']' || c == '}')
@@ -109,7 +113,8 @@ void ParseRestClient::CallFunction(const std::string& name, Json params, Done do
             if (done) done(Failure(0, "cloud client stopped"));
             return;
         }
-        queue_.push_back({name, params.dump(-1, ' ', false, Json::error_handler_t::replace), std::move(done)});
+        queue_.push_back(
+            {name, params.dump(-1, ' ', false, Json::error_handler_t::replace), std::move(done)});
         if (threads_.size() < static_cast<size_t>(workers_) && threads_.size() < queue_.size())
             threads_.emplace_back([this] { Work(); });
     }
@@ -130,9 +135,9 @@ void ParseRestClient::Work() {
             settings = settings_;
             initialized = initialized_;
         }
-        CloudAnswer answer = initialized ? Perform(job, settings) : Failure(0, "cloud client not initialized");
-        if (!answer.ok())
-            Log::Debug("cloud: " + job.name + " failed: " + answer.error.message);
+        CloudAnswer answer =
+            initialized ? Perform(job, settings) : Failure(0, "cloud client not initialized");
+        if (!answer.ok()) Log::Debug("cloud: " + job.name + " failed: " + answer.error.message);
         if (!job.done) continue;
         try {
             job.done(std::move(answer));
@@ -183,7 +188,8 @@ CloudAnswer ParseRestClient::Perform(const Job& job, const CloudSettings& settin
 
     if (result == CURLE_OPERATION_TIMEDOUT)
         return Failure(0, "no answer within " + std::to_string(timeoutMs) + " ms");
-    if (t.tooLarge) return Failure(status, "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes");
+    if (t.tooLarge)
+        return Failure(status, "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes");
     if (result == CURLE_ABORTED_BY_CALLBACK) return Failure(0, "cloud client stopped");
     if (result != CURLE_OK) return Failure(0, errorText[0] ? errorText : curl_easy_strerror(result));
     return ReadAnswer(status, t.body);
@@ -205,7 +211,8 @@ CloudAnswer ParseRestClient::ReadAnswer(long httpStatus, const std::string& body
     std::string message = "HTTP " + std::to_string(httpStatus);
     int code = 0;
     if (doc) {
-        if (auto it = doc->find("error"); it != doc->end() && it->is_string()) message = it->get<std::string>();
+        if (auto it = doc->find("error"); it != doc->end() && it->is_string())
+            message = it->get<std::string>();
         if (auto it = doc->find("code"); it != doc->end() && it->is_number_integer()) code = it->get<int>();
     }
     return Failure(httpStatus, std::move(message), code);
