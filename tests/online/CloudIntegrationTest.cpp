@@ -265,6 +265,55 @@ TEST(CloudBackend, FiftyParallelFirstLoginsMakeOneAccount) {
     EXPECT_EQ(existing, 49);
 }
 
+TEST(CloudBackend, BadInputIsAClearErrorAndStoresNothing) {
+    REQUIRE_BACKEND();
+    Live h(*backendSettings);
+    const std::string id = Unique("bad");
+    auto profileWith = [&](const std::function<void(Json&)>& change) {
+        UserDataModel m;
+        m.facebook_id = id;
+        Json j = platform::ToJson(m);
+        change(j);
+        return j.dump();
+    };
+    const std::pair<const char*, Json> cases[] = {
+        {"no profile", Json::object()},
+        {"profile not text", {{"user_data_raw", 5}}},
+        {"not JSON", {{"user_data_raw", "{nope"}}},
+        {"member missing", {{"user_data_raw", profileWith([](Json& j) { j.erase("diamond"); })}}},
+        {"wrong type", {{"user_data_raw", profileWith([](Json& j) { j["exp"] = "lots"; })}}},
+        {"out of range", {{"user_data_raw", profileWith([](Json& j) { j["diamond"] = 1e12; })}}},
+        {"star above 6",
+         {{"user_data_raw", profileWith([](Json& j) {
+               j["song_data"] = Json::array({{{"id", 1}, {"score", 1}, {"star", 9}, {"total_tile", 1}}});
+           })}}},
+        {"song twice", {{"user_data_raw", profileWith([](Json& j) {
+                             Json song = {{"id", 1}, {"score", 1}, {"star", 1}, {"total_tile", 1}};
+                             j["song_data"] = Json::array({song, song});
+                         })}}},
+        {"too large",
+         {{"user_data_raw", profileWith([](Json& j) { j["email"] = std::string(600000, 'x'); })}}},
+    };
+    for (const auto& [name, params] : cases) {
+        SCOPED_TRACE(name);
+        CloudAnswer a = CallAndWait(h.client, "Login", params);
+        ASSERT_FALSE(a.ok());
+        EXPECT_EQ(a.error.code, 141);
+        EXPECT_EQ(a.error.message.rfind("Login: ", 0), 0u) << a.error.message;
+    }
+    // Nothing was stored: the first good login still makes the account.
+    CloudAnswer good = CallAndWait(h.client, "Login", {{"user_data_raw", profileWith([](Json&) {})}});
+    ASSERT_TRUE(good.ok()) << good.error.message;
+    EXPECT_EQ((*good.result)["is_new"], true);
+
+    CloudAnswer ranking = CallAndWait(h.client, "GetGlobalRanking",
+                                      {{"skip_index", -5}, {"limit", 5000}, {"total_ranking", 0}});
+    ASSERT_TRUE(ranking.ok()) << ranking.error.message;
+    EXPECT_LE((*ranking.result)["data"].size(), 100u);
+    EXPECT_GE((*ranking.result)["index_me"].get<int>(), 1);
+    EXPECT_EQ(CallAndWait(h.client, "GetEachSongRanking", Json::object()).error.code, 141);
+}
+
 // Down, slow, refused and failing backends: the link is refused once and the profile stays as it was.
 TEST(CloudBackend, AFailingBackendRefusesTheLinkOnceAndLeavesTheProfile) {
     TempDir root;
