@@ -153,17 +153,19 @@ start_server() {
   TILES_CLOUD_DATABASE_URI="$(cat "$STATE/db.uri")" TILES_CLOUD_MASTER_KEY="$(cat "$STATE/master.key")" \
     TILES_CLOUD_APP_ID="$APP_ID" TILES_CLOUD_CLIENT_KEY="$CLIENT_KEY" TILES_CLOUD_HOST=127.0.0.1 TILES_CLOUD_PORT=0 \
     setsid node "$SERVER/index.js" >>"$STATE/server.log" 2>&1 </dev/null &
-  echo $! >"$STATE/server.pid"
+  local pid=$!
+  echo "$pid" >"$STATE/server.pid"
   local url="" i
   for i in $(seq 1 300); do
     url="$(sed -n 's/^cloud: listening on //p' "$STATE/server.log" | head -1)"
     [ -n "$url" ] && break
-    server_pid >/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$url" ]; then
     say "Parse Server did not start:"
     tail -20 "$STATE/server.log" >&2
+    kill "$pid" 2>/dev/null || true
     exit 1
   fi
   (umask 077 && cat >"$STATE/cloud.env" <<EOF
@@ -175,11 +177,12 @@ EOF
   )
   for i in $(seq 1 300); do
     healthy && return
-    server_pid >/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   say "Parse Server is not healthy:"
   tail -20 "$STATE/server.log" >&2
+  kill "$pid" 2>/dev/null || true
   exit 1
 }
 

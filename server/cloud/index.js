@@ -58,10 +58,11 @@ async function main() {
     allowClientClassCreation: false,
     enableAnonymousUsers: false,
     mountGraphQL: false,
-    mountPlayground: false,
-    // Failed calls are logged with their whole input at info level: profiles stay out of the log.
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false, allowedFileUrlDomains: [] },
+    // A failed call's own log line carries its whole input (profiles, emails): keep it below the
+    // printed level; the error itself is still logged without the input.
     logLevel: 'warn',
-    logLevels: { cloudFunctionError: 'warn', cloudFunctionSuccess: 'silly' },
+    logLevels: { cloudFunctionError: 'info', cloudFunctionSuccess: 'silly' },
     verbose: false,
     schema: {
       definitions: schema.definitions,
