@@ -24,7 +24,8 @@ constexpr size_t kMaxParamFileBytes = 1u << 20;
 }
 
 // k=v: v as JSON when it reads as JSON (numbers, true, {...}), else as text; k=@FILE: the file's text.
-void AddParam(Json& params, const std::string& pair) {
+// With `asText` v is always text.
+void AddParam(Json& params, const std::string& pair, bool asText = false) {
     const auto eq = pair.find('=');
     if (eq == std::string::npos || eq == 0) Fail("--param wants KEY=VALUE, got \"" + pair + "\"");
     const std::string key = pair.substr(0, eq);
@@ -37,7 +38,7 @@ void AddParam(Json& params, const std::string& pair) {
         return;
     }
     auto parsed = platform::ParseJsonText(value);
-    if (parsed && !parsed->is_string())
+    if (!asText && parsed && !parsed->is_string())
         params[key] = std::move(*parsed);
     else
         params[key] = value;
@@ -90,15 +91,19 @@ void AddCloudCommand(CLI::App& app) {
     });
 
     auto params = std::make_shared<std::vector<std::string>>();
+    auto texts = std::make_shared<std::vector<std::string>>();
     auto name = std::make_shared<std::string>();
     auto* call = cloud->add_subcommand("call", "Call a cloud function and print its answer");
     call->add_option("NAME", *name, "Cloud function, e.g. GetGlobalRanking")->required();
     call->add_option("--param", *params, "KEY=VALUE (JSON or text), or KEY=@FILE for a file's text")
         ->allow_extra_args(false);
-    call->callback([params, name] {
+    call->add_option("--text", *texts, "KEY=VALUE sent as text as it stands (e.g. a profile's JSON text)")
+        ->allow_extra_args(false);
+    call->callback([params, texts, name] {
         if (platform::Http::IsForcedOffline()) Fail("offline: network access is turned off", 1);
         Json body = Json::object();
         for (const auto& p : *params) AddParam(body, p);
+        for (const auto& p : *texts) AddParam(body, p, true);
         if (int code = Report(Call(*name, std::move(body))); code != 0) throw CLI::RuntimeError(code);
     });
 }
