@@ -100,7 +100,7 @@ void ProfileSync::OnLoginAnswer(const CloudAnswer& answer, const ResponseCallbac
             Log::Error("Sync cung 1 device");
         } else {
             auto cloudCopy = cloud.data;
-            auto onAnswer = [this, alive = std::weak_ptr<char>(alive_), cloudCopy, callback](bool confirmed) {
+            auto onAnswer = [alive = std::weak_ptr<char>(alive_), cloudCopy, callback](bool confirmed) {
                 UserDataHelper* current = UserDataHelper::instance;
                 if (alive.expired() || !current) {
                     Answer(callback, false);
