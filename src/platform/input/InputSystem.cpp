@@ -198,7 +198,10 @@ void InputSystem::Process(const WindowEvent& e) {
         }
         case WindowEventType::KeyDown:
         case WindowEventType::TextInput:
-            if (auto* h = dynamic_cast<ITextInputHandler*>(selected_)) {
+            if (e.type == WindowEventType::KeyDown && (e.key == Key::Escape || e.key == Key::Back) &&
+                !dynamic_cast<ITextInputHandler*>(selected_)) {
+                OnBackKey.Raise();
+            } else if (auto* h = dynamic_cast<ITextInputHandler*>(selected_)) {
                 if (e.type == WindowEventType::KeyDown)
                     h->OnKeyDown(e.key);
                 else
