@@ -115,7 +115,8 @@ void ParseRestClient::CallFunction(const std::string& name, Json params, Done do
         }
         queue_.push_back(
             {name, params.dump(-1, ' ', false, Json::error_handler_t::replace), std::move(done)});
-        if (threads_.size() < static_cast<size_t>(workers_) && threads_.size() < queue_.size())
+        // A new worker only when none is free to take the call.
+        if (threads_.size() < static_cast<size_t>(workers_) && idle_ < queue_.size())
             threads_.emplace_back([this] { Work(); });
     }
     wake_.notify_one();
@@ -128,7 +129,9 @@ void ParseRestClient::Work() {
         bool initialized;
         {
             std::unique_lock guard(lock_);
+            ++idle_;
             wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();

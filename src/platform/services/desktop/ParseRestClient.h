@@ -45,6 +45,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> queue_;
     std::vector<std::thread> threads_;
+    size_t idle_ = 0;  // workers waiting for a call
     CloudSettings settings_;
     bool initialized_ = false;
     bool stopping_ = false;
