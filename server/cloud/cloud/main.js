@@ -2,13 +2,13 @@
 // and server_time; a bad input or a refused write is a cloud error (code 141) with a clear message.
 'use strict';
 
+const db = require('./db');
 const { InputError, parseProfile, withTotals, int32, int64, text } = require('./profile');
 
 const MASTER = { useMasterKey: true };
 const RESULT_HAS_ACCOUNT = 2;
 const MAX_LIMIT = 100;
 const MAX_SKIP = 10000;
-const RANK_FIELDS = ['exp', 'total_ranking', 'total_crown', 'total_star', 'facebook_id', 'facebook_name', 'country', 'isVip'];
 
 function answer(members) {
   return { result_code: 0, extra: '', is_new: false, server_time: Date.now(), ...members };
@@ -116,57 +116,12 @@ define('GetGlobalRanking', async (params) => {
   const skip = Math.min(Math.max(param(params, 'skip_index', int32, 0), 0), MAX_SKIP);
   const limit = Math.min(Math.max(param(params, 'limit', int32, MAX_LIMIT), 0), MAX_LIMIT);
   const ranking = param(params, 'total_ranking', int64, 0);
-  const rows =
-    limit === 0
-      ? []
-      : await new Parse.Query('Player')
-          .descending('total_ranking')
-          .addAscending('facebook_id')
-          .skip(skip)
-          .limit(limit)
-          .select(...RANK_FIELDS)
-          .find(MASTER);
-  const above = await new Parse.Query('Player').greaterThan('total_ranking', ranking).count(MASTER);
-  return answer({
-    index_me: above + 1,
-    data: rows.map((r) => ({
-      exp: r.get('exp') || 0,
-      total_ranking: r.get('total_ranking') || 0,
-      total_crown: r.get('total_crown') || 0,
-      total_star: r.get('total_star') || 0,
-      facebook_id: r.get('facebook_id') || '',
-      facebook_name: r.get('facebook_name') || '',
-      country: r.get('country') || '',
-      isVip: r.get('isVip') || 0,
-    })),
-  });
+  return answer(await db.globalRanking(skip, limit, ranking));
 });
 
 define('GetEachSongRanking', async (params) => {
   const songId = param(params, 'song_id', int32);
-  const rows = await new Parse.Query('SongScore')
-    .equalTo('song_id', songId)
-    .descending('score')
-    .addAscending('facebook_id')
-    .limit(MAX_LIMIT)
-    .find(MASTER);
-  const ids = rows.map((r) => r.get('facebook_id'));
-  const players = ids.length
-    ? await new Parse.Query('Player').containedIn('facebook_id', ids).select('exp', 'facebook_id', 'facebook_name', 'isVip').limit(ids.length).find(MASTER)
-    : [];
-  const byId = new Map(players.map((p) => [p.get('facebook_id'), p]));
-  return answer({
-    data: rows.map((r) => {
-      const p = byId.get(r.get('facebook_id'));
-      return {
-        exp: (p && p.get('exp')) || 0,
-        facebook_id: r.get('facebook_id'),
-        facebook_name: (p && p.get('facebook_name')) || '',
-        score: r.get('score') || 0,
-        isVip: (p && p.get('isVip')) || 0,
-      };
-    }),
-  });
+  return answer({ data: await db.songRanking(songId, MAX_LIMIT) });
 });
 
 define('SongScoreUpdate', async (params) => {
