@@ -20,8 +20,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # browser build check and window tests
   emscripten xvfb xauth
-  # cloud backend (scripts/cloud.sh): PostgreSQL and the health check's curl
-  postgresql curl
+  # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
+  curl
 )
 
 # Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps
