@@ -14,6 +14,9 @@
 const http = require('http');
 const path = require('path');
 const express = require('express');
+// Parse's logger would write files into ./logs as soon as it loads; the log goes to standard output
+// instead, which cloud.sh keeps in its folder.
+process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
 const { ParseServer } = require('parse-server');
 const schema = require('./cloud/schema');
 
@@ -62,6 +65,7 @@ async function main() {
     // A failed call's own log line carries its whole input (profiles, emails): keep it below the
     // printed level; the error itself is still logged without the input.
     logLevel: 'warn',
+    logsFolder: null,
     logLevels: { cloudFunctionError: 'info', cloudFunctionSuccess: 'silly' },
     verbose: false,
     schema: {
