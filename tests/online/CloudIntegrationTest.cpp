@@ -201,6 +201,32 @@ TEST(CloudBackend, AnOlderDeviceCannotOverwriteNewerProgress) {
     EXPECT_EQ(h.CloudCopy(who.id)->diamond, 500);
 }
 
+TEST(CloudBackend, ConcurrentUploadsKeepTheNewestCopy) {
+    REQUIRE_BACKEND();
+    Live h(*backendSettings);
+    const FBProfile who{Unique("concurrent"), "Cy", ""};
+    h.LogIn(who);
+    ASSERT_TRUE(h.WaitOutcomes(1));
+    ParseRestClient many(20);
+    many.Initialize(*backendSettings);
+    std::vector<std::promise<CloudAnswer>> promises(20);
+    std::vector<std::future<CloudAnswer>> answers;
+    for (int i = 19; i >= 0; --i) {  // newest first: every older one must lose
+        UserDataModel upload = h.live();
+        upload.index_update = 1 + i;
+        upload.diamond = 100 + i;
+        answers.push_back(promises[static_cast<size_t>(i)].get_future());
+        many.CallFunction(
+            "UpdateUserData", {{"user_data_raw", platform::ToJsonText(upload)}},
+            [&p = promises[static_cast<size_t>(i)]](CloudAnswer a) { p.set_value(std::move(a)); });
+    }
+    for (auto& f : answers) f.wait();
+    auto cloud = h.CloudCopy(who.id);
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ(cloud->index_update, 21);
+    EXPECT_EQ(cloud->diamond, 119);
+}
+
 TEST(CloudBackend, UploadsOnlyWhileLinked) {
     REQUIRE_BACKEND();
     Live h(*backendSettings);

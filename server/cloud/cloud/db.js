@@ -59,4 +59,19 @@ async function songRanking(songId, limit) {
   }));
 }
 
-module.exports = { globalRanking, songRanking };
+// Stores an upload unless the stored copy is newer, in one statement, so concurrent uploads cannot
+// pass the check together. Answers 'stored', 'behind' (with the stored index) or 'missing'.
+async function storeUpload(stored, uploadedIndex) {
+  const { rowCount } = await db().query(
+    `UPDATE "Player" SET facebook_name = $2, exp = $3, total_ranking = $4, total_star = $5, total_crown = $6,
+            index_update = $7, device_sync_name = $8, profile_json = $9, "updatedAt" = now()
+      WHERE facebook_id = $1 AND index_update <= $10`,
+    [stored.facebook_id, stored.facebook_name, stored.exp, stored.total_ranking, stored.total_star,
+     stored.total_crown, stored.index_update, stored.device_sync_name, JSON.stringify(stored), uploadedIndex],
+  );
+  if (rowCount === 1) return { outcome: 'stored' };
+  const { rows } = await db().query('SELECT index_update FROM "Player" WHERE facebook_id = $1', [stored.facebook_id]);
+  return rows.length ? { outcome: 'behind', cloudIndex: num(rows[0].index_update) } : { outcome: 'missing' };
+}
+
+module.exports = { globalRanking, songRanking, storeUpload };

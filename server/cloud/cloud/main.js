@@ -101,13 +101,11 @@ define('Login', async (params) => {
 
 define('UpdateUserData', async (params) => {
   const profile = parseProfile(params.user_data_raw);
-  const player = await findPlayer(profile.facebook_id);
-  if (!player) throw new InputError('no account for this facebook_id; log in first');
   // An older device must not overwrite progress written since by a newer one.
-  const cloudIndex = player.get('index_update') || 0;
-  if (profile.index_update < cloudIndex)
+  const { outcome, cloudIndex } = await db.storeUpload(storedCopy(profile), profile.index_update);
+  if (outcome === 'missing') throw new InputError('no account for this facebook_id; log in first');
+  if (outcome === 'behind')
     throw new InputError(`index_update ${profile.index_update} is behind the cloud copy (${cloudIndex}); log in again to take it`);
-  await fillPlayer(player, storedCopy(profile)).save(null, MASTER);
   await raiseSongScores(profile.facebook_id, profile.song_data);
   return answer({});
 });
