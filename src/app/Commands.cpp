@@ -13,4 +13,5 @@ void RegisterCommands(CLI::App& app) {
     AddServeCommand(app);
     AddChartCommand(app);
     AddCloudCommand(app);
+    AddDemoCommand(app);
 }
