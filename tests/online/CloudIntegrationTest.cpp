@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "online/CloudEachSongLeaderboard.h"
-#include "online/CloudLoginModel.h"
-#include "online/LocalParserInitialize.h"
 #include "platform/core/Log.h"
 #include "platform/net/desktop/ContentServer.h"
 #include "platform/serial/Json.h"
 #include "platform/services/desktop/ParseRestClient.h"
+#include "session/CloudLoginModel.h"
+#include "session/LocalParserInitialize.h"
 #include "support/CloudSyncHarness.h"
 
 using platform::CloudAnswer;

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "content/MainThread.h"
-#include "online/ProfileSync.h"
 #include "online/StandInFacebook.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
-#include "session/FileHelper.h"
+#include "platform/storage/FileHelper.h"
+#include "session/ProfileSync.h"
 #include "session/UserDataHelper.h"
 #include "support/TempDir.h"
+#include "ui/ConfirmPopupData.h"
 
 struct CloudSyncHarness {
     // The store's "no profile yet" line and the sync's error lines are expected here.
@@ -38,7 +39,9 @@ struct CloudSyncHarness {
         store->Init();
         engine.Frame();  // the new profile takes the device id on the dispatcher's pass
         UserDataHelper::cloud = &sync;
-        ProfileSync::showConfirm = [this](ConfirmPopupData data) {
+        ProfileSync::showConfirm = [this](const std::string& title, const std::string& message,
+                                          std::function<void(bool)> answer, bool isConfirm) {
+            ConfirmPopupData data(title, message, std::move(answer), isConfirm);
             popups.push_back(data);
             if (popupAnswer && data.onConfirmPopUpResponse) data.onConfirmPopUpResponse(*popupAnswer);
         };
@@ -50,7 +53,7 @@ struct CloudSyncHarness {
 
     UserDataModel& live() { return *store->user_data; }
     UserDataModel Stored() const {
-        auto p = FileHelper::LoadObjectFromLocal<UserDataModel>(UserDataHelper::PROFILE_KEY);
+        auto p = platform::FileHelper::LoadObjectFromLocal<UserDataModel>(UserDataHelper::PROFILE_KEY);
         return p ? *p : UserDataModel{};
     }
     ProfileCloud::ResponseCallback Record() {

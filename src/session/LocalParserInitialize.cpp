@@ -1,4 +1,4 @@
-#include "online/LocalParserInitialize.h"
+#include "session/LocalParserInitialize.h"
 
 #include <stdexcept>
 #include <utility>

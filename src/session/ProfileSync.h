@@ -6,18 +6,21 @@
 // before anything reads them or touches the profile or a screen.
 #include <functional>
 #include <memory>
+#include <string>
 
-#include "online/CloudLoginModel.h"
 #include "online/FacebookLogin.h"
 #include "platform/services/CloudFunctions.h"
+#include "session/CloudLoginModel.h"
 #include "session/ProfileCloud.h"
-#include "ui/ConfirmPopupData.h"
 
 class ProfileSync : public ProfileCloud {
 public:
-    // Opens the popup "Confirm" with the record; set by the popup system (and by tests). Without it
-    // the question counts as declined.
-    static inline std::function<void(ConfirmPopupData)> showConfirm;
+    // Opens the popup "Confirm" with a ConfirmPopupData of these members (title, message, answer
+    // callback, two-button form); set by the popup system, which sits above this layer, and by tests.
+    // Without it the question counts as declined.
+    using ShowConfirm = std::function<void(const std::string& title, const std::string& message,
+                                           std::function<void(bool)> onConfirmPopUpResponse, bool isConfirm)>;
+    static inline ShowConfirm showConfirm;
 
     explicit ProfileSync(FacebookLogin& facebook) : facebook_(facebook) {}
 

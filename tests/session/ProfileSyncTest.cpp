@@ -2,10 +2,10 @@
 
 #include "online/CloudEachSongLeaderboard.h"
 #include "online/CloudLeaderboard.h"
-#include "online/LocalParserInitialize.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 #include "platform/storage/Storage.h"
+#include "session/LocalParserInitialize.h"
 #include "support/CloudSyncHarness.h"
 #include "support/FakeCloudFunctions.h"
 

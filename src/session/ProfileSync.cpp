@@ -1,4 +1,4 @@
-#include "online/ProfileSync.h"
+#include "session/ProfileSync.h"
 
 #include <cstdint>
 #include <utility>
@@ -115,10 +115,8 @@ void ProfileSync::OnLoginAnswer(const CloudAnswer& answer, const ResponseCallbac
                     Answer(callback, false);
                 }
             };
-            ConfirmPopupData popup("NOTICE", "You have a acount in server.Do you want got it!!", onAnswer,
-                                   true);
             if (showConfirm) {
-                showConfirm(std::move(popup));
+                showConfirm("NOTICE", "You have a acount in server.Do you want got it!!", onAnswer, true);
             } else {
                 Log::Warning("cloud sync: no confirm popup to ask with; keeping the local profile");
                 onAnswer(false);
