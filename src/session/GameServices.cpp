@@ -1,11 +1,41 @@
 #include "session/GameServices.h"
 
 #include "content/BuiltinAssets.h"
+#include "gameplay/tiles/GameConstant.h"
+#include "online/AnalyticHelper.h"
 #include "platform/core/Log.h"
+#include "platform/serial/Json.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "session/UserDataHelper.h"
+#include "ui/PopupController.h"
+#include "ui/PopupNames.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
+
+using platform::Log;
+using platform::PlayerPrefs;
+
+namespace {
+
+UserDataModel* LiveProfile() {
+    UserDataHelper* helper = UserDataHelper::instance;
+    return helper ? helper->user_data.get() : nullptr;
+}
+
+// The five parameters "song_play" and "song_buy" share.
+AnalyticParams SongParams(const SongDataModel& song, const std::string& placement) {
+    return {"id",        int64_t{song.id},
+            "name",      song.songName.get(),
+            "type",      song.typeData.get(),
+            "song_type", song.SongType(),
+            "placement", placement};
+}
+
+}  // namespace
 
 void GameServices::Awake() {
     if (instance) {
-        platform::Log::Warning("GameServices should have only 1 instance!");
+        Log::Warning("GameServices should have only 1 instance!");
         idle_ = true;
         return;
     }
@@ -19,7 +49,14 @@ void GameServices::OnDestroy() {
 
 void GameServices::Init() {
     if (idle_) return;
-    ApplySongData([this] { isInitialized = true; });
+    ApplySongData([this] { CompleteStartUp(); });
+}
+
+void GameServices::CompleteStartUp() {
+    ApplyGameProfile();
+    if (!PlayFirstSong()) GoHome();
+    OnGameProfileChange.Raise();
+    isInitialized = true;
 }
 
 void GameServices::ApplySongData(std::function<void()> Oncompleted) {
@@ -29,4 +66,162 @@ void GameServices::ApplySongData(std::function<void()> Oncompleted) {
 
 std::vector<SongDataModel> GameServices::GetNotPlayedSongs() const {
     return catalogue.GetNotPlayedSongs(hasPlayed);
+}
+
+void GameServices::ApplyGameProfile() {
+    UserDataHelper* helper = UserDataHelper::instance;
+    if (!helper) {
+        Log::Warning("GameServices: no profile store in the scene");
+        return;
+    }
+    helper->Init();
+    hasPlayed = [](int32_t id) {
+        const UserDataModel* profile = LiveProfile();
+        return profile && profile->HasPlayed(id);
+    };
+}
+
+bool GameServices::PlayFirstSong() {
+    if (PlayerPrefs::GetInt(GameConstant::FIRST_TIME_TUTORIAL, 0) > 0) return false;
+    if (catalogue.songs.empty()) return false;
+    if (const UserDataModel* profile = LiveProfile(); profile && !profile->song_data->empty()) return false;
+    PlayGame(std::make_shared<SongDataModel>(catalogue.songs.front()), GameMode::Normal, "tutorial");
+    PlayerPrefs::SetInt(GameConstant::FIRST_TIME_TUTORIAL, 1);
+    PlayerPrefs::Save();
+    return true;
+}
+
+void GameServices::PlayGame(std::shared_ptr<const SongDataModel> song, GameMode gameMode,
+                            const std::string& placement) {
+    sessionData.Clear();
+    sessionData.song = std::move(song);
+    sessionData.gameMode = gameMode;
+    sessionData.placement = placement;
+    if (ScreenTransition* transition = ScreenTransition::instance) {
+        transition->HideMenu();
+        transition->ChangeScreen(SceneConstant::GamePlay, true);
+    }
+    if (sessionData.song)
+        AnalyticHelper::Log(AnalyticHelper::EventName::SONG_PLAY, SongParams(*sessionData.song, placement));
+}
+
+void GameServices::PlayChallengeMode(int32_t idSong) {
+    const SongDataModel* song = GetSongModelWithId(idSong);
+    if (!song && !catalogue.songs.empty()) song = &catalogue.songs.front();
+    if (!song) {
+        Log::Warning("GameServices: no song to play in challenge mode");
+        return;
+    }
+    PlayGame(std::make_shared<SongDataModel>(*song), GameMode::Challenge, "challenge");
+}
+
+void GameServices::GoHome() {
+    if (ScreenTransition* transition = ScreenTransition::instance)
+        transition->ChangeScreen(SceneConstant::Songlist, true);
+}
+
+void GameServices::FinishGame() {
+    ScreenTransition* transition = ScreenTransition::instance;
+    if (!transition) return;
+    transition->ChangeScreen(SceneConstant::Result, true, [] {
+        if (ScreenTransition* t = ScreenTransition::instance) t->ShowMenu();
+    });
+}
+
+void GameServices::RewardWhenGameFinish() {
+    UserDataModel* profile = LiveProfile();
+    if (!profile) {
+        Log::Warning("GameServices: a finished run with no profile to reward");
+        return;
+    }
+    const SessionGameData& s = sessionData;
+    profile->UpdateSongPlayed(s.SongId(), s.score, s.star, s.totalTile);
+    profile->total_tile += s.totalTile;
+    profile->diamond += s.diamondCollected;
+    profile->exp += int64_t{s.expCollected};
+    lastSongPlayed = s.song;
+    totalSongPlay += 1;
+    UpdateGameProfile();
+}
+
+std::shared_ptr<const SongDataModel> GameServices::GetLastSongPlayed() {
+    if (lastSongPlayed && lastSongPlayed->id > 0) return lastSongPlayed;
+    const std::string stored = PlayerPrefs::GetString(LASTSONGPLAYED_KEY, "");
+    if (stored.empty()) {
+        lastSongPlayed =
+            catalogue.songs.empty() ? nullptr : std::make_shared<SongDataModel>(catalogue.songs.front());
+        return lastSongPlayed;
+    }
+    auto song = platform::FromJsonText<SongDataModel>(stored);
+    if (song) {
+        lastSongPlayed = std::make_shared<SongDataModel>(std::move(*song));
+    } else {
+        // A damaged preference must not leave the home list without a song.
+        Log::Warning("GameServices: stored last song unreadable: " + song.error());
+        lastSongPlayed =
+            catalogue.songs.empty() ? nullptr : std::make_shared<SongDataModel>(catalogue.songs.front());
+    }
+    return lastSongPlayed;
+}
+
+void GameServices::SongBuy(const SongDataModel& song, const std::string& placement) {
+    AnalyticHelper::Log(AnalyticHelper::EventName::SONG_BUY, SongParams(song, placement));
+    UserDataModel* profile = LiveProfile();
+    if (!profile) {
+        Log::Warning("GameServices: no profile to buy a song with");
+        return;
+    }
+    if (profile->diamond < song.typeValue) {
+        if (Tiny::PopupController* popups = Tiny::PopupController::instance)
+            popups->Popup(Tiny::PopupNames::WatchAds);
+        return;
+    }
+    profile->BuySong(song.id);
+    profile->diamond -= song.typeValue;
+    UpdateGameProfile();
+}
+
+void GameServices::RewardAdDiamonds(int32_t diamond) {
+    if (UserDataModel* profile = LiveProfile()) profile->diamond += diamond;
+    Log::Debug("Reward diamonds");
+    UpdateGameProfile();
+}
+
+void GameServices::RewardAdLife() {
+    Log::Debug("Reward life");
+    UpdateGameProfile();
+}
+
+void GameServices::RewardAdFreeRevive(int32_t freeRevive) {
+    if (UserDataModel* profile = LiveProfile()) profile->total_free_revive += freeRevive;
+    UpdateGameProfile();
+}
+
+void GameServices::MinusDiamond(int32_t diamondMinus) {
+    if (UserDataModel* profile = LiveProfile())
+        profile->diamond = std::max(0, profile->diamond - diamondMinus);
+}
+
+void GameServices::MinusFreeRevive(int32_t freeRevive) {
+    if (UserDataModel* profile = LiveProfile())
+        profile->total_free_revive = std::max(0, profile->total_free_revive - freeRevive);
+}
+
+bool GameServices::CanUseFreeRevive() const {
+    const UserDataModel* profile = LiveProfile();
+    return PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) > 1 && profile &&
+           profile->total_free_revive > 0;
+}
+
+void GameServices::UpdateGameProfile() {
+    if (isInitialized && OnGameProfileChange.Count() > 0) OnGameProfileChange.Raise();
+}
+
+void GameServices::OnApplicationPause(bool paused) {
+    (void)paused;
+    if (idle_ || !isInitialized) return;
+    UpdateGameProfile();
+    if (lastSongPlayed && lastSongPlayed->id > 0)
+        PlayerPrefs::SetString(LASTSONGPLAYED_KEY, platform::ToJsonText(*lastSongPlayed));
+    PlayerPrefs::Save();
 }
