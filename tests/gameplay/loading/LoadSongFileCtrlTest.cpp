@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/LoadSongFileCtrl.h"
+#include "gameplay/loading/LoadSongFileCtrl.h"
 #include "content/MainThread.h"
 #include "content/SongDataModel.h"
 #include "content/WebRequest.h"

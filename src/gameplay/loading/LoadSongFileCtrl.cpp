@@ -1,4 +1,4 @@
-#include "content/LoadSongFileCtrl.h"
+#include "gameplay/loading/LoadSongFileCtrl.h"
 
 #include <algorithm>
 #include <span>
