@@ -13,12 +13,14 @@
 #include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "session/LocalPlaySession.h"
 
 namespace {
 
 // Rows every quarter second, alternately one and two tile lengths: the track never runs dry.
 struct FullTrack {
     platform::Engine engine;
+    LocalPlaySession run;
     PlayScreen screen;
     NoteStore notes;
 
@@ -26,7 +28,7 @@ struct FullTrack {
         platform::Screen::width = 540;
         platform::Screen::height = 960;
         platform::Random::InitState(1);
-        screen = PlayScreen::Build();
+        screen = PlayScreen::Build(run);
         GamePlayCtrl* c = screen.ctrl;
         c->deltaTicksPerQuarterNote = 480;
         c->bpm = 60;

@@ -17,8 +17,8 @@
 #include "app/BuiltinSong.h"
 #include "app/FramePacer.h"
 #include "content/RemoteConfigService.h"
+#include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
-#include "gameplay/themes/ThemeSetting.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
 #include "gameplay/tiles/TileLong.h"
@@ -41,6 +41,7 @@
 #include "platform/serial/FloatText.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
+#include "session/LocalPlaySession.h"
 
 namespace {
 
@@ -105,17 +106,20 @@ nlohmann::ordered_json Report(const GamePlayCtrl& ctrl, const RunCounts& counts,
     return j;
 }
 
-// Loads the song into a fresh play screen and shows the start tile.
-PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+// Loads the song into a fresh play screen for `run` and shows the start tile.
+PlayScreen LoadSong(const PlayArgs& a, LocalPlaySession& run, const std::string& midiBytes,
+                    platform::AudioClipPtr recording) {
     platform::Random::InitState(a.seed);
-    PlayScreen screen = PlayScreen::Build();
+    // The built-in configuration sets the bonus chance and the perfect-bonus table, as on a first
+    // start offline, whatever this machine has stored.
+    platform::Node::Create("RemoteConfigService")
+        ->AddComponent<RemoteConfigService>(RemoteConfigService::BuiltInOnly{});
+    auto song = std::make_shared<SongDataModel>();
+    song->songName = a.title.empty() ? std::filesystem::path(a.midi).stem().string() : a.title;
+    song->theme = a.theme;
+    run.record.song = std::move(song);
+    PlayScreen screen = PlayScreen::Build(run);
     screen.ctrl->isAutoMode = a.autoMode;
-    screen.themes->songTheme = a.theme;
-    // No configuration service runs here: the built-in configuration sets the bonus chance and the
-    // perfect-bonus table, as it would on a first start offline.
-    if (auto config = RemoteConfigService::LoadResources()) screen.hud.ApplyConfig(*config);
-    screen.hud.ShowTitleWithoutSession(a.title.empty() ? std::filesystem::path(a.midi).stem().string()
-                                                       : a.title);
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
@@ -154,7 +158,8 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     platform::Screen::height = window.height();
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     auto shoot = [&] {
         platform::AttachWindow(engine, &window);
         engine.Frame();
@@ -198,7 +203,8 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();

@@ -1,8 +1,8 @@
 #include "content/RemoteConfigService.h"
 
 #include "content/BuiltinAssets.h"
-#include "content/XLoader.h"
 #include "content/MainThread.h"
+#include "content/XLoader.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 
@@ -18,6 +18,12 @@ void RemoteConfigService::Awake() {
         return;
     }
     Instance = this;
+    if (builtInOnly_) {
+        std::optional<RemoteConfig> builtIn = LoadResources();
+        remoteConfig = builtIn ? std::move(*builtIn) : RemoteConfig{};
+        initCompleted = true;
+        return;
+    }
     if (!backend_) backend_ = platform::RemoteConfigBackend::Current();
     initCompleted = false;
     Init();

@@ -1,7 +1,7 @@
 #include "session/GameServices.h"
 
 #include "content/BuiltinAssets.h"
-#include "gameplay/tiles/GameConstant.h"
+#include "session/GameConstant.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
@@ -207,11 +207,7 @@ void GameServices::MinusFreeRevive(int32_t freeRevive) {
         profile->total_free_revive = std::max(0, profile->total_free_revive - freeRevive);
 }
 
-bool GameServices::CanUseFreeRevive() const {
-    const UserDataModel* profile = LiveProfile();
-    return PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) > 1 && profile &&
-           profile->total_free_revive > 0;
-}
+bool GameServices::CanUseFreeRevive() { return run.CanUseFreeRevive(); }
 
 void GameServices::UpdateGameProfile() {
     if (isInitialized && OnGameProfileChange.Count() > 0) OnGameProfileChange.Raise();

@@ -12,6 +12,7 @@
 #include "platform/core/Event.h"
 #include "session/GameMode.h"
 #include "session/SessionGameData.h"
+#include "session/SessionRun.h"
 
 // Declared for the profile events; the event itself carries no argument.
 enum class ProfileChangeType : int32_t {
@@ -33,6 +34,7 @@ public:
 
     SongCatalogue catalogue;
     SessionGameData sessionData;  // the run being played; reused for every run
+    SessionRun run{sessionData};  // what the play screen is built with
     std::shared_ptr<const SongDataModel> lastSongPlayed;
     int32_t totalSongPlay = 0;  // runs finished since the app started
     bool isInitialized = false;
@@ -63,7 +65,7 @@ public:
     void MinusDiamond(int32_t diamondMinus);
     void MinusFreeRevive(int32_t freeRevive);
     // From the second run started on this device on, while the profile holds a free-revive item.
-    bool CanUseFreeRevive() const;
+    bool CanUseFreeRevive();
     // Announces a profile change once start-up is done; silent before.
     void UpdateGameProfile();
 

@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
+#include "session/LocalPlaySession.h"
 
 struct Row {
     float time;           // seconds
@@ -34,18 +35,19 @@ struct Row {
 struct PlayHarness {
     platform::Engine engine;
     platform::HeadlessWindow window{540, 960};
-    NoteStore notes;  // of the charts SetChart makes
+    NoteStore notes;       // of the charts SetChart makes
+    LocalPlaySession run;  // the run played unless the harness is given another
     PlayScreen screen;
     GamePlayCtrl* ctrl = nullptr;
     int tapped = 0, finished = 0, misses = 0, startUps = 0;
 
-    explicit PlayHarness(uint32_t seed = 1) {
+    explicit PlayHarness(uint32_t seed = 1, PlaySession* session = nullptr) {
         platform::Screen::width = window.width();
         platform::Screen::height = window.height();
         // Input only: the tests read the scene, not pixels.
         engine.GetSystem<platform::InputSystem>().SetWindow(&window);
         platform::Random::InitState(seed);
-        screen = PlayScreen::Build();
+        screen = PlayScreen::Build(session ? *session : run);
         ctrl = screen.ctrl;
         TileData::OnTileTapped.Add(this, [this](TileData&) { ++tapped; });
         TileData::OnTileFinished.Add(this, [this](TileData&) { ++finished; });

@@ -4,7 +4,7 @@
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
-#include "gameplay/tiles/GameConstant.h"
+#include "session/GameConstant.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,31 @@
 #include "gameplay/chart/MidiData.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/serial/Fields.h"
+#include "platform/serial/Json.h"
+
+namespace {
+
+// The JSON form of the note model, for diagnostics.
+struct NoteDump {
+    uint8_t pitch;
+    float timeAppear, duration, volume;
+    int32_t totalTick;
+    TILES_FIELDS(NoteDump, pitch, timeAppear, duration, volume, totalTick)
+};
+struct TrackDump {
+    std::string trackName;
+    std::vector<NoteDump> notes;
+    TILES_FIELDS(TrackDump, trackName, notes)
+};
+struct MidiDump {
+    std::string midName;
+    int32_t denominator, bpm, deltaTicksPerQuarterNote;
+    float tickDuration;
+    std::vector<TrackDump> tracks;
+    TILES_FIELDS(MidiDump, midName, denominator, bpm, deltaTicksPerQuarterNote, tickDuration, tracks)
+};
+
+}  // namespace
 
 std::vector<NoteRef> MidiData::CombieTrack() const {
     size_t total = 0;
@@ -21,25 +46,12 @@ const TrackData* MidiData::GetMainTrack() const {
 }
 
 std::string MidiData::ToString() const {
-    nlohmann::ordered_json j;
-    j["midName"] = midName;
-    j["denominator"] = denominator;
-    j["bpm"] = bpm;
-    j["deltaTicksPerQuarterNote"] = deltaTicksPerQuarterNote;
-    j["tickDuration"] = tickDuration;
-    auto& jt = j["tracks"] = nlohmann::ordered_json::array();
+    MidiDump dump{midName, denominator, bpm, deltaTicksPerQuarterNote, tickDuration, {}};
     for (const auto& t : tracks) {
-        nlohmann::ordered_json track;
-        track["trackName"] = t.trackName;
-        auto& notes = track["notes"] = nlohmann::ordered_json::array();
+        TrackDump& track = dump.tracks.emplace_back(TrackDump{t.trackName, {}});
         for (const auto& n : t.notes)
-            notes.push_back({{"pitch", n->pitch},
-                             {"timeAppear", n->timeAppear},
-                             {"duration", n->duration},
-                             {"volume", n->volume},
-                             {"totalTick", n->totalTick}});
-        jt.push_back(std::move(track));
+            track.notes.push_back({n->pitch, n->timeAppear, n->duration, n->volume, n->totalTick});
     }
-    // Track names are raw bytes from the file and need not be valid UTF-8.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // Track names are raw bytes from the file and need not be valid UTF-8: the writer replaces them.
+    return platform::ToJsonText(dump);
 }

@@ -12,7 +12,7 @@
 #include "platform/core/Tween.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Text.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 
 GamePlayCtrl* BonusController::Ctrl() const { return gamePlayCtrl ? gamePlayCtrl : GamePlayCtrl::instance; }
 
@@ -88,8 +88,6 @@ void BonusController::OnDiamondCollect(TileBonus& bonus) {
         collectDiamondGroup->SetActive(true);
         platform::Tween::Scale(collectDiamondGroup, 1.0f, 0.25f).SetEase(platform::Ease::OutBack);
     }
-    SessionGameData* s = SessionGameData::Current();
-    if (!s) ++diamondCollected;
-    if (collectDiamondText)
-        collectDiamondText->SetText(std::to_string(s ? s->diamondCollected : diamondCollected));
+    if (collectDiamondText && session)
+        collectDiamondText->SetText(std::to_string(session->Record().diamondCollected));
 }

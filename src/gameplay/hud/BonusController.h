@@ -1,6 +1,6 @@
 #pragma once
 // Bonus diamonds beside the chart's rows: now and then the single bonus tile is placed two lanes over
-// from a placed row; tapping it collects a diamond for the session and counts up the HUD's counter.
+// from a placed row; tapping it collects a diamond for the run and counts up the HUD's counter.
 #include <cstdint>
 
 #include "gameplay/tiles/TileBonus.h"
@@ -13,6 +13,7 @@ class Text;
 }  // namespace platform
 class AlignCamera;
 class GamePlayCtrl;
+class PlaySession;
 class TilePool;
 
 class BonusController : public platform::Component {
@@ -28,8 +29,7 @@ public:
     int32_t startBonusIndex = 10;
     int32_t distanceBonusIndex = 50;
     int32_t bonusCount = 0;
-    // Diamonds counted when no session record exists.
-    int32_t diamondCollected = 0;
+    PlaySession* session = nullptr;  // the run played: its diamonds are the counter's
 
     // Whether a draw of r (0-999) places a bonus at this chance.
     static bool Roll(float percent, int r) { return percent > static_cast<float>(r) / 1000.0f; }

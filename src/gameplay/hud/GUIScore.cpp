@@ -18,7 +18,7 @@
 #include "platform/core/Tween.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 
 int32_t GUIScore::PerfectBonus(int32_t streak, const std::vector<int32_t>& combo,
                                const std::vector<int32_t>& points) {
@@ -34,19 +34,18 @@ bool GUIScore::IsPerfect(float tileBottom, float hitLineHeight) {
     return std::fabs(tileBottom + kLimit - hitLineHeight) < kLimit;
 }
 
-int32_t GUIScore::GetPerfectScore() const { return PerfectBonus(Streak(), listCombo, listScore); }
+int32_t GUIScore::GetPerfectScore() const { return PerfectBonus(PerfectStreak(), listCombo, listScore); }
 
-int32_t& GUIScore::Score() {
-    SessionGameData* s = SessionGameData::Current();
-    return s ? s->score : score;
+SessionGameData* GUIScore::Record() const { return session ? &session->Record() : nullptr; }
+
+int32_t GUIScore::CurrentScore() const {
+    const SessionGameData* run = Record();
+    return run ? run->score : 0;
 }
-int32_t& GUIScore::Streak() {
-    SessionGameData* s = SessionGameData::Current();
-    return s ? s->perfectStreak : perfectStreak;
-}
-int32_t& GUIScore::Tiles() {
-    SessionGameData* s = SessionGameData::Current();
-    return s ? s->totalTile : totalTile;
+
+int32_t GUIScore::PerfectStreak() const {
+    const SessionGameData* run = Record();
+    return run ? run->perfectStreak : 0;
 }
 
 void GUIScore::Start() {
@@ -72,16 +71,17 @@ void GUIScore::OnDisable() {
 
 void GUIScore::OnTileTapped(TileData& tile) {
     if (dynamic_cast<TileStart*>(&tile) || dynamic_cast<TileBonus*>(&tile)) return;
-    if (!gamePlayCtrl) return;
-    Tiles() += 1;
+    SessionGameData* run = Record();
+    if (!gamePlayCtrl || !run) return;
+    run->totalTile += 1;
     if (IsPerfect(tile.GetHeight(), HitLineHeight())) {
-        Streak() += 1;
-        bestPerfectStreak = std::max(bestPerfectStreak, Streak());
-        Score() += GetPerfectScore() + 1;
-        if (perfectGroup) perfectGroup->UpdateStatus(true, Streak() - 1, true);
+        run->perfectStreak += 1;
+        bestPerfectStreak = std::max(bestPerfectStreak, run->perfectStreak);
+        run->score += GetPerfectScore() + 1;
+        if (perfectGroup) perfectGroup->UpdateStatus(true, run->perfectStreak - 1, true);
     } else {
-        Streak() = 0;
-        Score() += 1;
+        run->perfectStreak = 0;
+        run->score += 1;
         if (perfectGroup) perfectGroup->UpdateStatus(false, 0, true);
     }
     UpdateScore();
@@ -95,20 +95,21 @@ float GUIScore::HitLineHeight() const {
 
 void GUIScore::OnTileFinished(TileData& tile) {
     auto* tileLong = dynamic_cast<TileLong*>(&tile);
-    if (!tileLong) return;
+    SessionGameData* run = Record();
+    if (!tileLong || !run) return;
     const float height = tile.sprite ? tile.sprite->size.y : tile.GetSize().y;
-    Score() += TileLong::BonusForHeight(height);
+    run->score += TileLong::BonusForHeight(height);
     UpdateScore();
 }
 
 void GUIScore::OnGameMissTile() {
-    Streak() = 0;
+    if (SessionGameData* run = Record()) run->perfectStreak = 0;
     if (perfectGroup) perfectGroup->UpdateStatus(false, 0, false);
 }
 
 void GUIScore::UpdateScore() {
     if (!scoreTM) return;
-    scoreTM->SetText(std::to_string(Score()));
+    scoreTM->SetText(std::to_string(CurrentScore()));
     platform::Node* n = scoreTM->node();
     punch_.Stop();
     n->localScale = platform::Vec3::one();

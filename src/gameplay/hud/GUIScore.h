@@ -1,6 +1,6 @@
 #pragma once
 // The in-game score: one point per tapped tile, a bonus for perfect taps that grows with the streak,
-// and a bonus for long tiles held to their end. Counts into the session's record.
+// and a bonus for long tiles held to their end. Counts into the record of the run played.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,8 @@ class Text;
 }  // namespace platform
 class GamePlayCtrl;
 class PerfectGroup;
+class PlaySession;
+class SessionGameData;
 class TileData;
 
 class GUIScore : public platform::Component {
@@ -24,15 +26,13 @@ public:
     std::vector<int32_t> listCombo;
     std::vector<int32_t> listScore;
 
-    // The counters when no session record exists (the play screen on its own).
-    int32_t score = 0;
-    int32_t perfectStreak = 0;
-    int32_t totalTile = 0;
+    PlaySession* session = nullptr;  // the run played: score, perfect streak and tiles go to its record
     // Longest run of perfect taps in this song.
     int32_t bestPerfectStreak = 0;
 
-    // The score counted so far (the session's when one runs).
-    int32_t CurrentScore() const { return const_cast<GUIScore*>(this)->Score(); }
+    // The run's counters; 0 without a run.
+    int32_t CurrentScore() const;
+    int32_t PerfectStreak() const;
 
     // Bonus of the last table entry (after the first) whose threshold `streak` reaches. Entry 0 is
     // never consulted; entries beyond the shorter list are ignored.
@@ -54,9 +54,6 @@ public:
 
 private:
     float HitLineHeight() const;
+    SessionGameData* Record() const;
     ReusableTween punch_;
-    int32_t& Score();
-    int32_t& Streak();
-    int32_t& Tiles();
-    const int32_t& Streak() const { return const_cast<GUIScore*>(this)->Streak(); }
 };

@@ -7,7 +7,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Node.h"
 #include "platform/render/Text.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 
 void GUISong::OnEnable() {
     Show();
@@ -17,12 +17,9 @@ void GUISong::OnEnable() {
 void GUISong::OnDisable() { TileData::OnTileStartUp.Remove(this); }
 
 void GUISong::Show() {
-    std::string name = songNameWithoutSession;
-    int32_t best = 0;
-    if (SessionGameData* s = SessionGameData::Current(); s && s->song) {
-        name = s->SongName();
-        best = s->SongBestScore();
-    }
+    const SessionGameData* record = session ? &session->Record() : nullptr;
+    const std::string name = record ? record->SongName() : std::string();
+    const int32_t best = record ? record->SongBestScore() : 0;
     if (songNameUI) {
         songNameUI->SetText(platform::Format(Localization::Get("19", "SONG: {0}"), name));
         songNameUI->node()->SetActive(true);

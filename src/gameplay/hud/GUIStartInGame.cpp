@@ -6,7 +6,7 @@
 #include "platform/core/Node.h"
 #include "platform/render/Fade.h"
 #include "platform/render/Image.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 #include "ui/VisualState.h"
 
 std::array<int32_t, 7> GUIStartInGame::StarThresholds(int32_t n) {
@@ -41,7 +41,7 @@ void GUIStartInGame::OnTileTapped(TileData& tile) {
         UpdateStar(currentStar);
         if (static_cast<size_t>(currentStar - 1) < listStepBox.size() && listStepBox[currentStar - 1])
             listStepBox[currentStar - 1]->Active();
-        if (SessionGameData* s = SessionGameData::Current()) s->star = currentStar;
+        if (session) session->Record().star = currentStar;
         OnStarChange.Raise(currentStar);
     }
     if (currentStar < 6) {

@@ -16,6 +16,7 @@ class Image;
 }  // namespace platform
 class StepBox;
 class TileData;
+class PlaySession;
 class VisualState;
 
 class GUIStartInGame : public platform::Component {
@@ -26,6 +27,7 @@ public:
     std::vector<StepBox*> listStepBox;           // one per step, in order
     platform::Image* currentPercent = nullptr;   // the progress bar (a filled image)
     VisualState* starVS = nullptr;               // the reached step: state = step - 1
+    PlaySession* session = nullptr;              // the run played: takes the reached step
     int32_t currentTileTapped = 0;
     std::array<int32_t, 7> starPos{};
     int32_t currentStar = 0;

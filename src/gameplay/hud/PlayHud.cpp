@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "content/RemoteConfig.h"
 #include "gameplay/hud/BonusController.h"
 #include "gameplay/hud/GUIScore.h"
 #include "gameplay/hud/GUISong.h"
@@ -22,13 +21,12 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 #include "ui/VisualState.h"
 
 using platform::AnchorPreset;
@@ -49,9 +47,7 @@ constexpr Color kGold = Color::FromRgba8(0xffc940ff);
 constexpr Color kDiamond = Color::FromRgba8(0x4fd1ffff);
 
 std::shared_ptr<platform::Sprite> Icon(std::string_view name) {
-    const std::string path = "art/icons/" + std::string(name);
-    if (!platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"})) return nullptr;
-    return platform::Resources::Load<platform::Sprite>(path);
+    return platform::Resources::LoadOptionalSprite("art/icons/" + std::string(name));
 }
 
 Node* Ui(Node* parent, std::string name, AnchorPreset preset, Vec2 pos, Vec2 size) {
@@ -238,30 +234,14 @@ TileBonus* BuildBonusTile(Node* parent) {
 
 }  // namespace
 
-void PlayHud::ApplyConfig(const RemoteConfig& config) {
-    if (bonus) bonus->percent = config.bonusDiamondPercent;
-    if (score) {
-        score->listCombo = config.conditionPerfectScore.listCombo;
-        score->listScore = config.conditionPerfectScore.listScore;
-    }
-}
-
-void PlayHud::ShowTitleWithoutSession(const std::string& songName) {
-    if (!title) return;
-    title->songNameWithoutSession = songName;
-    title->Show();
-}
-
 int PlayHud::Score() const { return score ? score->CurrentScore() : 0; }
 int PlayHud::BestPerfectStreak() const { return score ? score->bestPerfectStreak : 0; }
 int PlayHud::Star() const { return stars ? stars->currentStar : 0; }
-int PlayHud::DiamondCollected() const {
-    if (const SessionGameData* s = SessionGameData::Current()) return s->diamondCollected;
-    return bonus ? bonus->diamondCollected : 0;
-}
+int PlayHud::DiamondCollected() const { return session ? session->Record().diamondCollected : 0; }
 
 PlayHud PlayHud::Build(PlayScreen& screen) {
     PlayHud hud;
+    hud.session = screen.session;
     BonusController* bonus = screen.ctrl ? screen.ctrl->bonusController : nullptr;
     hud.bonus = bonus;
     Node* root = platform::Templates::Instantiate(
@@ -269,9 +249,12 @@ PlayHud PlayHud::Build(PlayScreen& screen) {
             Node* canvasNode = Node::Create("HUD", p);
             hud.canvas = canvasNode->AddComponent<platform::Canvas>();
             hud.title = BuildTitleCard(canvasNode);
+            hud.title->session = screen.session;
             hud.perfect = BuildJudgement(canvasNode);
             hud.score = BuildScore(canvasNode, hud.perfect);
+            hud.score->session = screen.session;
             hud.stars = BuildStars(canvasNode);
+            hud.stars->session = screen.session;
             if (bonus) BuildDiamondCounter(canvasNode, bonus);
             return canvasNode;
         },
@@ -279,6 +262,7 @@ PlayHud PlayHud::Build(PlayScreen& screen) {
     (void)root;
     if (screen.pool && screen.ctrl) {
         hud.bonusTile = BuildBonusTile(screen.ctrl->tileActiveTf ? screen.ctrl->tileActiveTf : screen.root);
+        hud.bonusTile->session = screen.session;
         screen.pool->_tileBonus = hud.bonusTile;
         if (bonus) {
             bonus->tilePool = screen.pool;

@@ -2,8 +2,6 @@
 // The heads-up display of the play screen: score with its punch, the judgement of each tap with the
 // perfect streak, the star/crown strip with its progress bar, the collected-diamond counter and the
 // song's title card until the start tile is released. Also gives the screen its bonus diamond tile.
-#include <string>
-
 namespace platform {
 class Canvas;
 class Node;
@@ -14,7 +12,7 @@ class GUIScore;
 class GUISong;
 class GUIStartInGame;
 class PerfectGroup;
-struct RemoteConfig;
+class PlaySession;
 struct PlayScreen;
 class TileBonus;
 
@@ -27,12 +25,7 @@ struct PlayHud {
     TileBonus* bonusTile = nullptr;
     BonusController* bonus = nullptr;
 
-    // The bonus chance and perfect-bonus table of a configuration, for a screen that runs without the
-    // configuration service (which the display otherwise reads when it starts).
-    void ApplyConfig(const RemoteConfig& config);
-
-    // The title card's song name while no session names the song.
-    void ShowTitleWithoutSession(const std::string& songName);
+    PlaySession* session = nullptr;  // the run played
 
     // What the display counted, for reports.
     int Score() const;

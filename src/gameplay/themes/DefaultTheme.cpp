@@ -12,7 +12,6 @@
 #include "gameplay/tiles/TileWrong.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -33,10 +32,7 @@ constexpr int kTileOrder = 10;
 
 // The shipped art when the build installed it; quietly none otherwise.
 std::shared_ptr<platform::Sprite> Art(std::string_view path) {
-    // Headless hosts install no image codec: plain shapes, and no warning per tile.
-    if (path.empty() || !platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"}))
-        return nullptr;
-    return platform::Resources::Load<platform::Sprite>(path);
+    return platform::Resources::LoadOptionalSprite(path);
 }
 
 SpriteRenderer* Body(Node* n, std::string_view art, Color plain, int order) {

@@ -1,6 +1,10 @@
 #include "gameplay/themes/ThemeLibrary.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "gameplay/themes/CameraBackdrop.h"
 #include "gameplay/themes/DefaultTheme.h"
@@ -18,14 +22,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/serial/Fields.h"
 #include "platform/serial/Json.h"
 
 using platform::Color;
-using platform::Json;
 using platform::Node;
 using platform::Sprite;
 using platform::SpriteRenderer;
@@ -82,11 +85,7 @@ std::string ResourcePath(std::string path) {
 }
 
 // The installed picture, or none without a warning (plain shapes stand in).
-std::shared_ptr<Sprite> Art(const std::string& path) {
-    if (path.empty() || !platform::ImageCodec::Current() || !platform::Resources::Resolve(path, {".png"}))
-        return nullptr;
-    return platform::Resources::Load<Sprite>(path);
-}
+std::shared_ptr<Sprite> Art(const std::string& path) { return platform::Resources::LoadOptionalSprite(path); }
 
 std::shared_ptr<Sprite> SubSprite(const Sprite& whole, float y, float height) {
     auto s = std::make_shared<Sprite>();
@@ -269,89 +268,115 @@ Node* BuildTheme(Node* parent, const ArtPtr& art) {
     return root;
 }
 
-platform::Expected<Color> ParseColor(const Json& j) {
-    if (!j.is_string()) return platform::MakeError("expected a colour text");
-    std::string s = j.get<std::string>();
+// The theme file as written. Pictures are file paths; keys not listed here are ignored.
+struct SliceFile {
+    float top = 0, bottom = 0;  // pixels
+    TILES_FIELDS(SliceFile, top, bottom)
+};
+struct LongTileFile {
+    std::string image;
+    SliceFile slice;
+    TILES_FIELDS(LongTileFile, image, slice)
+};
+struct TilesFile {
+    std::string shortTile, startTile, wrongTile, tappedTile;
+    LongTileFile longTile;
+    // The file's keys are the tile kinds, and "long" and "short" are no member names.
+    static constexpr auto Fields() {
+        using S = TilesFile;
+        return std::make_tuple(platform::Field<S, std::string>{"short", &S::shortTile},
+                               platform::Field<S, LongTileFile>{"long", &S::longTile},
+                               platform::Field<S, std::string>{"start", &S::startTile},
+                               platform::Field<S, std::string>{"wrong", &S::wrongTile},
+                               platform::Field<S, std::string>{"tapped", &S::tappedTile});
+    }
+};
+struct PaletteFile {
+    std::optional<std::string> ink, accent, accent2, wrong;  // colour texts; absent: the default
+    TILES_FIELDS(PaletteFile, ink, accent, accent2, wrong)
+};
+struct OverlayFile {
+    std::string image;
+    float opacity = 1;
+    TILES_FIELDS(OverlayFile, image, opacity)
+};
+struct BackgroundFile {
+    std::string image, star1, crown1;
+    float fadeSeconds = 3.5f;
+    std::vector<OverlayFile> overlays;
+    TILES_FIELDS(BackgroundFile, image, star1, crown1, fadeSeconds, overlays)
+};
+struct EffectsFile {
+    std::string star1, crown1;
+    TILES_FIELDS(EffectsFile, star1, crown1)
+};
+struct ThemeFile {
+    std::string kind = "NormalTheme";
+    PaletteFile palette;
+    std::optional<TilesFile> tiles;
+    BackgroundFile background;
+    std::string hitLine, laneSeparator;
+    EffectsFile effects;
+    TILES_FIELDS(ThemeFile, kind, palette, tiles, background, hitLine, laneSeparator, effects)
+};
+
+platform::Expected<Color> ParseColor(const std::string& text) {
+    std::string s = text;
     if (!s.empty() && s[0] == '#') s.erase(0, 1);
     if (s.size() == 6) s += "ff";
     if (s.size() != 8 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return platform::MakeError("bad colour \"" + j.get<std::string>() + "\"");
+        return platform::MakeError("bad colour \"" + text + "\"");
     return Color::FromRgba8(static_cast<unsigned>(std::stoul(s, nullptr, 16)));
 }
 
-std::string Text(const Json& obj, const char* key) {
-    auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? ResourcePath(it->get<std::string>()) : std::string();
-}
-
 platform::Expected<ThemeDescription> Parse(std::string_view name, std::string_view text) {
-    auto parsed = platform::ParseJsonText(text);
-    if (!parsed) return platform::MakeError(parsed.error());
-    const Json& j = *parsed;
-    if (!j.is_object()) return platform::MakeError("a theme is a JSON object");
+    auto file = platform::FromJsonText<ThemeFile>(text);
+    if (!file) return platform::MakeError(file.error());
     ThemeDescription d;
     d.name = std::string(name);
-    d.kind = j.value("kind", std::string("NormalTheme"));
+    d.kind = file->kind;
     if (d.kind != "NormalTheme" && d.kind != "RainTheme")
         return platform::MakeError("unknown theme kind " + d.kind);
-    if (auto p = j.find("palette"); p != j.end() && p->is_object()) {
-        struct {
-            const char* key;
-            Color* out;
-        } colours[] = {{"ink", &d.ink}, {"accent", &d.accent}, {"accent2", &d.accent2}, {"wrong", &d.wrong}};
-        for (auto& c : colours)
-            if (auto it = p->find(c.key); it != p->end()) {
-                auto colour = ParseColor(*it);
-                if (!colour)
-                    return platform::MakeError(std::string("palette.") + c.key + ": " + colour.error());
-                *c.out = *colour;
-            }
+    const struct {
+        const char* key;
+        const std::optional<std::string>& text;
+        Color* out;
+    } colours[] = {{"ink", file->palette.ink, &d.ink},
+                   {"accent", file->palette.accent, &d.accent},
+                   {"accent2", file->palette.accent2, &d.accent2},
+                   {"wrong", file->palette.wrong, &d.wrong}};
+    for (const auto& c : colours) {
+        if (!c.text) continue;
+        auto colour = ParseColor(*c.text);
+        if (!colour) return platform::MakeError(std::string("palette.") + c.key + ": " + colour.error());
+        *c.out = *colour;
     }
-    auto tiles = j.find("tiles");
-    if (tiles == j.end() || !tiles->is_object()) return platform::MakeError("no \"tiles\" object");
-    d.shortTile = Text(*tiles, "short");
-    d.startTile = Text(*tiles, "start");
-    d.wrongTile = Text(*tiles, "wrong");
-    d.tappedTile = Text(*tiles, "tapped");
-    if (auto l = tiles->find("long"); l != tiles->end()) {
-        if (l->is_string()) {
-            d.longTile = ResourcePath(l->get<std::string>());
-        } else if (l->is_object()) {
-            d.longTile = Text(*l, "image");
-            if (auto s = l->find("slice"); s != l->end() && s->is_object()) {
-                d.longSlice.top = s->value("top", 0.0f);
-                d.longSlice.bottom = s->value("bottom", 0.0f);
-            }
-        }
-    }
-    if (auto b = j.find("background"); b != j.end() && b->is_object()) {
-        d.background = Text(*b, "image");
-        d.star1 = Text(*b, "star1");
-        d.crown1 = Text(*b, "crown1");
-        d.fadeSeconds = b->value("fadeSeconds", 3.5f);
-        if (auto o = b->find("overlays"); o != b->end() && o->is_array())
-            for (const Json& item : *o)
-                if (item.is_object())
-                    d.overlays.push_back({Text(item, "image"), item.value("opacity", 1.0f)});
-    }
-    d.hitLine = Text(j, "hitLine");
-    d.laneSeparator = Text(j, "laneSeparator");
-    if (auto e = j.find("effects"); e != j.end() && e->is_object()) {
-        d.effectStar1 = Text(*e, "star1");
-        d.effectCrown1 = Text(*e, "crown1");
-    }
+    if (!file->tiles) return platform::MakeError("no \"tiles\" object");
+    const TilesFile& tiles = *file->tiles;
+    d.shortTile = ResourcePath(tiles.shortTile);
+    d.startTile = ResourcePath(tiles.startTile);
+    d.wrongTile = ResourcePath(tiles.wrongTile);
+    d.tappedTile = ResourcePath(tiles.tappedTile);
+    d.longTile = ResourcePath(tiles.longTile.image);
+    d.longSlice.top = tiles.longTile.slice.top;
+    d.longSlice.bottom = tiles.longTile.slice.bottom;
+    d.background = ResourcePath(file->background.image);
+    d.star1 = ResourcePath(file->background.star1);
+    d.crown1 = ResourcePath(file->background.crown1);
+    d.fadeSeconds = file->background.fadeSeconds;
+    for (const OverlayFile& o : file->background.overlays)
+        d.overlays.push_back({ResourcePath(o.image), o.opacity});
+    d.hitLine = ResourcePath(file->hitLine);
+    d.laneSeparator = ResourcePath(file->laneSeparator);
+    d.effectStar1 = ResourcePath(file->effects.star1);
+    d.effectCrown1 = ResourcePath(file->effects.crown1);
     return d;
 }
 
 }  // namespace
 
 platform::Status RegisterFromJson(std::string_view name, std::string_view jsonText) {
-    platform::Expected<ThemeDescription> d = platform::MakeError("unread");
-    try {
-        d = Parse(name, jsonText);
-    } catch (const std::exception& e) {  // a value of the wrong type inside the document
-        d = platform::MakeError(e.what());
-    }
+    platform::Expected<ThemeDescription> d = Parse(name, jsonText);
     if (!d) return platform::MakeError("theme " + std::string(name) + ": " + d.error());
     auto art = std::make_shared<ThemeArt>();
     art->d = std::move(*d);

@@ -5,16 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 
 void ThemeSetting::OnInitTheme() {
     // The shipped themes are registered on first use, unless a screen registered its own.
     if (themesPath == "Themes" && !platform::Templates::Has(themesPath + "/" + defaultThemeName))
         ThemeLibrary::RegisterShipped();
-    // The session's song decides; without a session (the play screen on its own) whoever started
-    // the song may have named one.
-    const SessionGameData* session = SessionGameData::Current();
-    const std::string wanted = session ? session->SongTheme() : songTheme;
+    const std::string wanted = session ? session->Record().SongTheme() : std::string();
     LoadTheme(wanted.empty() ? std::string_view(defaultThemeName) : std::string_view(wanted));
 }
 

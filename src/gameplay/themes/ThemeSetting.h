@@ -7,15 +7,15 @@
 #include "platform/core/Component.h"
 
 class GamePlayThemes;
+class PlaySession;
 
 class ThemeSetting : public platform::Component {
 public:
     std::string themesPath;        // set by the play screen
     std::string defaultThemeName;  // likewise
     GamePlayThemes* currentTheme = nullptr;
-    // The theme to load while no session service runs (the play screen on its own); empty: the
-    // default. With a session, its song's theme decides.
-    std::string songTheme;
+    // The run played: its song names the theme. Without one, or with an unnamed theme, the default.
+    PlaySession* session = nullptr;
 
     void OnInitTheme();
     void LoadTheme(std::string_view themeName);

@@ -8,8 +8,6 @@
 #include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/themes/ThemeSetting.h"
 #include "gameplay/tiles/AlignCamera.h"
-#include "gameplay/tiles/GameConstant.h"
-#include "gameplay/tiles/PlaySession.h"
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TileFreeRevive.h"
 #include "gameplay/tiles/TilePool.h"
@@ -20,7 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "session/PlaySession.h"
 
 platform::Status GamePlayCtrl::OnInitMidiFile(std::span<const uint8_t> bytes, int32_t tickPerTileValue,
                                               bool isMidiSoundValue) {
@@ -126,7 +124,7 @@ void GamePlayCtrl::Update() {
     if (gameState != GameState::Playing) return;  // a miss: the rewind owns the camera now
     vecForwardCam.y += cameraSpeed * speedAddToLoop * platform::Time::smoothDeltaTime;
     if (gameCamera) gameCamera->node()->SetPosition(vecForwardCam);
-    if (PlaySession::current) PlaySession::current->AddPlayTime(platform::Time::deltaTime);
+    if (session) session->AddPlayTime(platform::Time::deltaTime);
 }
 
 void GamePlayCtrl::AddTileSyncMusic() {
@@ -213,12 +211,7 @@ void GamePlayCtrl::NewLoop() {
 
 void GamePlayCtrl::OnTileStartUp() {
     gameState = GameState::Playing;
-    if (PlaySession* session = PlaySession::current) {
-        session->OnSongStart();
-        platform::PlayerPrefs::SetInt(GameConstant::SONG_START_COUNT,
-                                      platform::PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) + 1);
-        platform::PlayerPrefs::Save();
-    }
+    if (session) session->OnSongStart();
 }
 
 void GamePlayCtrl::OnTileTapped(TileData& tile) {
@@ -260,8 +253,7 @@ void GamePlayCtrl::OnMissTile(TileData& tile) {
     Pause();
     OnMoveCameraToTile(tile);
     OnGameMissTile.Raise();
-    if (PlaySession::current && PlaySession::current->CanUseFreeRevive() && tileFreeRevive)
-        tileFreeRevive->UpdateTile(tile);
+    if (session && tileFreeRevive && session->CanUseFreeRevive()) tileFreeRevive->UpdateTile(tile);
 }
 
 void GamePlayCtrl::OnMoveCameraToTile(TileData& tile) {

@@ -24,6 +24,7 @@ class Node;
 class AlignCamera;
 class AudioPlayer;
 class BonusController;
+class PlaySession;
 class ThemeSetting;
 class TileData;
 class TileFreeRevive;
@@ -64,6 +65,8 @@ public:
     BonusController* bonusController = nullptr;
     TileFreeRevive* tileFreeRevive = nullptr;  // may be absent
     bool isAutoMode = false;                   // tiles tap themselves instead of being missed
+    // The run played, given by the play screen; without one the loop skips its session steps.
+    PlaySession* session = nullptr;
 
     void Awake() override;
     void OnDisable() override;

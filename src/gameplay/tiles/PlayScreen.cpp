@@ -20,7 +20,6 @@
 #include "platform/core/Templates.h"
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Resources.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
@@ -41,8 +40,7 @@ SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain,
     r->size = size;
     r->raycastTarget = false;
     r->sortingOrder = 1;
-    if (platform::ImageCodec::Current() && platform::Resources::Resolve(art, {".png"}))
-        r->sprite = platform::Resources::Load<platform::Sprite>(art);
+    r->sprite = platform::Resources::LoadOptionalSprite(art);
     if (!r->sprite) {
         r->shape = SpriteRenderer::Shape::Rectangle;
         r->SetColor(plain);
@@ -52,12 +50,13 @@ SpriteRenderer* Decoration(Node* n, std::string_view art, platform::Color plain,
 
 }  // namespace
 
-PlayScreen PlayScreen::Build(Node* parent) {
+PlayScreen PlayScreen::Build(PlaySession& session, Node* parent) {
     // The shipped theme files, and the built-in look when the normal one is missing.
     ThemeLibrary::RegisterShipped();
     PlayScreen s;
+    s.session = &session;
     s.root = platform::Templates::Instantiate(
-        [&s](Node* p) {
+        [&s, &session](Node* p) {
             Node* root = Node::Create("GamePlay", p);
 
             Node* camNode = Node::Create("Main Camera", root);
@@ -103,6 +102,7 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.themes = Node::Create("Themes", root)->AddComponent<ThemeSetting>();
             s.themes->themesPath = "Themes";
             s.themes->defaultThemeName = std::string(DefaultTheme::kName);
+            s.themes->session = &session;
 
             Node* musicNode = Node::Create("Music", root);
             auto* source = musicNode->AddComponent<platform::AudioSource>();
@@ -121,6 +121,8 @@ PlayScreen PlayScreen::Build(Node* parent) {
             s.ctrl->themeSetting = s.themes;
             s.ctrl->tileActiveTf = track;
             s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
+            s.ctrl->bonusController->session = &session;
+            s.ctrl->session = &session;
             return root;
         },
         parent);

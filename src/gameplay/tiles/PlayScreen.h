@@ -12,6 +12,7 @@ class Node;
 class AlignCamera;
 class AudioPlayer;
 class GamePlayCtrl;
+class PlaySession;
 class SoundFontPlayer;
 class ThemeSetting;
 class TilePool;
@@ -28,8 +29,10 @@ struct PlayScreen {
     ThemeSetting* themes = nullptr;
     AudioPlayer* music = nullptr;
     SoundFontPlayer* sampler = nullptr;
+    PlaySession* session = nullptr;
     PlayHud hud;
 
-    // Builds the screen under `parent` (the scene root when null).
-    static PlayScreen Build(platform::Node* parent = nullptr);
+    // Builds the screen for the run `session` (which must outlive it) under `parent` (the scene root
+    // when null).
+    static PlayScreen Build(PlaySession& session, platform::Node* parent = nullptr);
 };

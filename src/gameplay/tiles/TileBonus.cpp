@@ -3,7 +3,7 @@
 #include "platform/core/Node.h"
 #include "platform/render/Fade.h"
 #include "platform/render/SpriteRenderer.h"
-#include "session/SessionGameData.h"
+#include "session/PlaySession.h"
 
 void TileBonus::OnInit(platform::Vec3 position, platform::Vec2 size, const NoteGroup* row, int32_t noteIndex,
                        int32_t laneIndex) {
@@ -21,7 +21,7 @@ void TileBonus::OnInit(platform::Vec3 position, platform::Vec2 size, const NoteG
 
 void TileBonus::OnTileTap(platform::Vec3 point) {
     TileData::OnTileTap(point);
-    if (SessionGameData* s = SessionGameData::Current()) s->diamondCollected += 1;
+    if (session) session->Record().diamondCollected += 1;
     OnCollect.Raise(*this);
 }
 

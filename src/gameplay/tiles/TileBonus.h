@@ -7,11 +7,14 @@
 #include "platform/core/Event.h"
 #include "platform/core/Tween.h"
 
+class PlaySession;
+
 class TileBonus : public TileData {
 public:
     platform::Event<TileBonus&> OnCollect;
     platform::Node* collectText = nullptr;  // "+1" shown while it is collected
     platform::TweenHandle collectTween;
+    PlaySession* session = nullptr;  // the run played: counts the diamond
 
     // The bonus keeps the size of its own sprite; `size` is ignored.
     void OnInit(platform::Vec3 position, platform::Vec2 size, const NoteGroup* row, int32_t noteIndex,

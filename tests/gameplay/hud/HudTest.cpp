@@ -19,8 +19,11 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
-#include "session/SessionGameData.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "session/LocalPlaySession.h"
+#include "session/SessionRun.h"
 #include "support/SessionFixture.h"
+#include "support/TempDir.h"
 #include "ui/VisualState.h"
 #include "ui/widgets/StarCrowState.h"
 #include "ui/widgets/StarCrownLayout.h"
@@ -33,7 +36,7 @@ struct Hud : testing::Test {
     PerfectGroup* perfect = h.screen.hud.perfect;
 
     std::string Combo() const { return perfect->combo->text(); }
-    int Streak() const { return score->perfectStreak; }
+    int Streak() const { return h.run.record.perfectStreak; }
     // Taps the next tile once its bottom edge is `above` units over the hit line (negative: below).
     void TapAt(float above) {
         TileData* t = h.ctrl->GetTileCurrentHit();
@@ -80,7 +83,8 @@ TEST_F(Hud, StreakShowsFromTheSecondPerfectAndAMissClearsIt) {
         EXPECT_EQ(score->scoreTM->text(), std::to_string(s.score));
         EXPECT_EQ(perfect->visualState->state, s.look);
     }
-    EXPECT_EQ(score->totalTile, 6);
+    EXPECT_EQ(h.run.record.totalTile, 6);
+    EXPECT_EQ(h.run.record.score, 36);
     EXPECT_EQ(score->bestPerfectStreak, 3);
     EXPECT_TRUE(perfect->status->node()->activeSelf());
     h.RunSeconds(1.2f);  // punch, hold, fade
@@ -113,17 +117,12 @@ TEST(HudLongTile, HeldToItsEndAddsItsLengthsReleasedEarlyOnlyItsTap) {
 
 TEST_F(Hud, TitleCardShowsTheSongUntilTheStartTileIsReleased) {
     GUISong* title = h.screen.hud.title;
-    title->songNameWithoutSession = "Tiny";
+    EXPECT_EQ(title->songNameUI->text(), "SONG: ") << "a run without a song";
+    testsupport::SetSong(h.run.record, "Tiny");
     title->Show();
     EXPECT_EQ(title->songNameUI->text(), "SONG: Tiny");
     EXPECT_EQ(title->highScoreUI->text(), "BEST: 0");
     EXPECT_TRUE(title->bg->activeSelf());
-
-    // With a session, its song names the card.
-    platform::Node* services = testsupport::StartSession("Ode to Joy");
-    title->Show();
-    EXPECT_EQ(title->songNameUI->text(), "SONG: Ode to Joy");
-    platform::DestroyImmediate(services);
 
     h.SetEvenChart(4);
     h.StartAndRelease();
@@ -131,9 +130,27 @@ TEST_F(Hud, TitleCardShowsTheSongUntilTheStartTileIsReleased) {
     EXPECT_FALSE(title->songNameUI->node()->activeSelf());
 }
 
-TEST_F(Hud, StarsFollowTheParsedChartAndReachTheSession) {
-    platform::Node* services = testsupport::StartSession();
-    SessionGameData& session = *SessionGameData::Current();
+TEST(HudOfTheSession, TheServicesRunNamesTheCardAndTakesTheCounts) {
+    TempDataDir data;  // the run is counted in the preferences
+    SessionGameData record;
+    testsupport::SetSong(record, "Ode to Joy");
+    SessionRun run(record);
+    PlayHarness h(1, &run);
+    EXPECT_EQ(h.screen.hud.title->songNameUI->text(), "SONG: Ode to Joy");
+    h.ctrl->isAutoMode = true;
+    h.SetEvenChart(10);
+    GamePlayCtrl::OnNoteParsed.Raise(h.ctrl->list_group_notes);
+    h.StartAndRelease();
+    ASSERT_TRUE(h.RunUntil([&] { return h.screen.hud.Star() == 3; }));
+    EXPECT_EQ(record.star, 3);
+    EXPECT_EQ(record.totalTile, h.tapped - 1);  // the start tile is no score
+    EXPECT_EQ(record.score, h.screen.hud.Score());
+    EXPECT_EQ(h.run.record.totalTile, 0) << "the harness's own run is not played";
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("song_start_count"), 1);
+}
+
+TEST_F(Hud, StarsFollowTheParsedChartAndReachTheRun) {
+    SessionGameData& session = h.run.record;
     h.ctrl->isAutoMode = true;
     h.SetEvenChart(10);
     GamePlayCtrl::OnNoteParsed.Raise(h.ctrl->list_group_notes);
@@ -146,7 +163,6 @@ TEST_F(Hud, StarsFollowTheParsedChartAndReachTheSession) {
     EXPECT_EQ(session.score, session.totalTile);                 // no table: a point a tap
     EXPECT_TRUE(stars->starVS->node()->activeSelf());
     EXPECT_EQ(stars->starVS->state, 2);
-    platform::DestroyImmediate(services);
 }
 
 // ---- Bonus diamonds
@@ -171,6 +187,7 @@ namespace {
 
 struct Bonus : testing::Test {
     platform::Engine engine;
+    LocalPlaySession run;
     platform::Node* bonusNode = platform::Node::Create("Bonus");
     TileBonus* bonus = bonusNode->AddComponent<TileBonus>();
     platform::Node* rowNode = platform::Node::Create("Row");
@@ -183,6 +200,7 @@ struct Bonus : testing::Test {
         bonusNode->SetActive(false);
         ctrl->tileBonus = bonus;
         ctrl->percent = 1.0f;
+        bonus->session = ctrl->session = &run;
         rowNode->localPosition = {1.5f, 40.0f, 0};
         row->tileSize = {2.7f, 4.8f};
         engine.Frame();
@@ -262,7 +280,7 @@ TEST(BonusOnTheTrack, TappingItCountsADiamondAndTheCounterShowsIt) {
     h.RunSeconds(0.35f);
     EXPECT_FALSE(bonus->IsActiveTileBonus());
     // The score ignores the bonus tile; the star progress counts it.
-    EXPECT_EQ(h.screen.hud.score->totalTile, h.tapped - 2);
+    EXPECT_EQ(h.run.record.totalTile, h.tapped - 2);
     EXPECT_EQ(h.screen.hud.stars->currentTileTapped, h.tapped);
 }
 

@@ -72,7 +72,7 @@ struct SongLoading : NetHarness, testing::Test {
     }
     void Load(std::shared_ptr<SongDataModel> song) {
         services->sessionData.song = std::move(song);
-        screen = PlayScreen::Build();
+        screen = PlayScreen::Build(services->run);
         Node* root = Node::Create("LoadSongFile");
         bar = Node::Create("Bar", root)->AddComponent<platform::Image>();
         bar->type = platform::Image::Type::Filled;

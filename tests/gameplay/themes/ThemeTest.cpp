@@ -21,6 +21,7 @@
 #include "platform/core/Templates.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "session/LocalPlaySession.h"
 #include "support/SessionFixture.h"
 #include "ui/widgets/InteractionEffect.h"
 #include "ui/widgets/Rotator.h"
@@ -31,6 +32,7 @@ namespace {
 
 struct Themes : testing::Test {
     platform::Engine engine;
+    LocalPlaySession run;
     ThemeSetting* setting = nullptr;
 
     void SetUp() override {
@@ -45,7 +47,8 @@ struct Themes : testing::Test {
         platform::Templates::Unregister("Themes/broken");
     }
     GamePlayThemes* Load(const std::string& songTheme) {
-        setting->songTheme = songTheme;
+        testsupport::SetSong(run.record, "Song", songTheme);
+        setting->session = &run;
         setting->OnInitTheme();
         return setting->currentTheme;
     }
@@ -73,13 +76,15 @@ TEST_F(Themes, TheSongsThemeOrTheDefaultNamedAsAsked) {
     EXPECT_EQ(setting->node()->childCount(), 1u);
 }
 
-TEST_F(Themes, WithASessionItsSongDecides) {
-    Node* session = testsupport::StartSession("Song", "rain");
-    EXPECT_NE(dynamic_cast<RainTheme*>(Load("")), nullptr);
-    platform::DestroyImmediate(session);
-    session = testsupport::StartSession("Song", "");
-    EXPECT_NE(dynamic_cast<NormalTheme*>(Load("rain")), nullptr) << "an empty song theme is the default";
-    platform::DestroyImmediate(session);
+TEST_F(Themes, TheSessionServicesSongDecides) {
+    Node* services = testsupport::StartSession("Song", "rain");
+    setting->session = &testsupport::RunOf(services);
+    setting->OnInitTheme();
+    EXPECT_NE(dynamic_cast<RainTheme*>(setting->currentTheme), nullptr);
+    platform::DestroyImmediate(services);
+    setting->session = nullptr;
+    setting->OnInitTheme();
+    EXPECT_NE(dynamic_cast<NormalTheme*>(setting->currentTheme), nullptr) << "no run: the default";
 }
 
 TEST_F(Themes, ABrokenTemplateIsLoggedAndTheDefaultStandsIn) {
@@ -202,7 +207,9 @@ TEST(ThemeFile, BadFilesAreRefusedWithAReason) {
         {R"({"kind": "SnowTheme", "tiles": {}})", "kind"},
         {R"({"kind": "RainTheme"})", "tiles"},
         {R"({"tiles": {}, "palette": {"ink": "#12"}})", "colour"},
-        {R"({"tiles": {}, "background": {"fadeSeconds": "slow"}})", ""},
+        {R"({"tiles": {}, "background": {"fadeSeconds": "slow"}})", "background.fadeSeconds"},
+        {R"({"tiles": {"long": {"slice": {"top": "x"}}}})", "tiles.long.slice.top"},
+        {R"({"tiles": {"short": 5}})", "tiles.short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,18 +1,20 @@
-// The steps of the loop that need a running session, and their absence when there is none.
+// The session steps of the play loop, which go to the run the play screen was built with.
 #include <gtest/gtest.h>
 
 #include "gameplay/PlayHarness.h"
-#include "gameplay/tiles/PlaySession.h"
 #include "gameplay/tiles/TileFreeRevive.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "session/PlaySession.h"
 #include "support/TempDir.h"
 
 namespace {
 
 struct FakeSession : PlaySession {
+    SessionGameData record;
     int starts = 0;
     float playTime = -1;
     bool freeRevive = false;
+    SessionGameData& Record() override { return record; }
     void OnSongStart() override {
         ++starts;
         playTime = 0;
@@ -26,25 +28,14 @@ struct FakeRevive : TileFreeRevive {
     void UpdateTile(TileData& tile) override { given = &tile; }
 };
 
-struct SessionScope {
-    explicit SessionScope(PlaySession* s) { PlaySession::current = s; }
-    ~SessionScope() { PlaySession::current = nullptr; }
-};
-
 }  // namespace
 
-TEST(PlaySession, StartCountsTheRunAndPlayTimeRunsOnRawFrameTime) {
-    TempDataDir data;
-    platform::PlayerPrefs::SetInt("song_start_count", 4);
+TEST(PlaySession, StartTileStartsTheRunAndPlayTimeRunsOnRawFrameTime) {
     FakeSession session;
-    SessionScope scope(&session);
-    PlayHarness h;
+    PlayHarness h(1, &session);
     h.SetEvenChart(20);
     h.StartAndRelease();
     EXPECT_EQ(session.starts, 1);
-    EXPECT_EQ(platform::PlayerPrefs::GetInt("song_start_count"), 5);
-    platform::PlayerPrefs::Reload();
-    EXPECT_EQ(platform::PlayerPrefs::GetInt("song_start_count"), 5) << "saved";
     h.ctrl->NewLoop();  // faster camera, same clock
     h.Frame(60);
     EXPECT_NEAR(session.playTime, 61.0f / 60.0f, 1e-3);
@@ -54,8 +45,7 @@ TEST(PlaySession, MissHandsTheTileToTheFreeReviveOnlyWhenItMayBeUsed) {
     for (bool canUse : {false, true}) {
         FakeSession session;
         session.freeRevive = canUse;
-        SessionScope scope(&session);
-        PlayHarness h;
+        PlayHarness h(1, &session);
         auto* revive = platform::Node::Create("FreeRevive")->AddComponent<FakeRevive>();
         h.ctrl->tileFreeRevive = revive;
         h.SetEvenChart(3);
@@ -66,11 +56,13 @@ TEST(PlaySession, MissHandsTheTileToTheFreeReviveOnlyWhenItMayBeUsed) {
     }
 }
 
-TEST(PlaySession, WithoutASessionTheRunStillStartsAndNothingIsCounted) {
+TEST(PlaySession, ALocalRunCountsItsPlayTimeButNothingOnTheDevice) {
     TempDataDir data;
     PlayHarness h;
     h.SetEvenChart(3);
     h.StartAndRelease();
     EXPECT_EQ(h.ctrl->gameState, GameState::Playing);
+    h.Frame(30);
+    EXPECT_NEAR(h.run.record.playTime, 31.0f / 60.0f, 1e-3);
     EXPECT_FALSE(platform::PlayerPrefs::HasKey("song_start_count"));
 }

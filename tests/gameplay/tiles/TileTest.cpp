@@ -8,6 +8,7 @@
 #include "gameplay/tiles/TileShort.h"
 #include "gameplay/tiles/TileWrong.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/SessionFixture.h"
 
 TEST(TileLong, LabelCountsTileLengthsBeyondTheFirstRoundedToEvenAndClamped) {
     struct Case {
@@ -173,13 +174,13 @@ TEST(TilePool, ThemeWithoutShortTemplateKeepsTheScenesDefault) {
 TEST(ThemeSetting, UnknownThemeLoadsTheDefaultUnderTheAskedName) {
     PlayHarness h;
     ThemeSetting* themes = h.screen.themes;
-    themes->songTheme = "no-such-theme";
+    testsupport::SetSong(h.run.record, "Song", "no-such-theme");
     themes->OnInitTheme();
     ASSERT_NE(themes->currentTheme, nullptr);
     EXPECT_EQ(themes->currentTheme->node()->name, "no-such-theme");
     EXPECT_NE(themes->currentTheme->GetTileData<TileShort>(), nullptr);
     EXPECT_NE(themes->currentTheme->GetTileData<TileWrong>(), nullptr);
-    themes->songTheme.clear();
+    testsupport::SetSong(h.run.record, "Song", "");
     themes->OnInitTheme();
     EXPECT_EQ(themes->currentTheme->node()->name, "normal");
 }
