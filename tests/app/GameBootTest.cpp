@@ -1,0 +1,132 @@
+// The booted game on the headless renderer, offline with the built-in songs: the first start plays
+// the tutorial song, a missed run ends on the result screen and comes back to the song list, and the
+// next start opens at the list. TILES_SCREENSHOT_DIR keeps the frames as PNG files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/GameScenes.h"
+#include "app/InitGameManager.h"
+#include "gameplay/loading/LoadSongFileCtrl.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
+#include "platform/audio/desktop/DesktopAudio.h"
+#include "platform/core/Log.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/desktop/CurlTransport.h"
+#include "platform/render/Text.h"
+#include "platform/screens/ScreenManager.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Storage.h"
+#include "session/GameServices.h"
+#include "session/UserDataHelper.h"
+#include "support/RenderHarness.h"
+#include "support/TempDir.h"
+#include "ui/SceneConstant.h"
+#include "ui/widgets/Button.h"
+
+using platform::Node;
+
+namespace {
+
+// The active button whose label reads `text`, anywhere in the scene.
+platform::Button* ButtonShowing(const std::string& text) {
+    std::vector<platform::Text*> texts;
+    platform::Engine::Current()->root()->GetComponentsInChildren(texts);
+    for (platform::Text* t : texts) {
+        if (t->text() != text) continue;
+        for (Node* n = t->node(); n; n = n->parent())
+            if (auto* b = n->GetComponent<platform::Button>()) return b;
+    }
+    return nullptr;
+}
+
+struct Boot : testing::Test {
+    TempDataDir dir;
+    std::unique_ptr<RenderHarness> h;
+    GameScene game;
+
+    void SetUp() override {
+        platform::Http::SetForcedOffline(true);
+        platform::Log::SetPrinting(false);  // a first start reports the files it does not find
+        platform::InstallDesktopAudio(platform::Storage::DataDir());
+        // The built content beside the program, with the songs' files.
+        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
+    }
+    void TearDown() override {
+        Stop();
+        platform::Http::SetForcedOffline(false);
+        platform::Log::SetPrinting(true);
+        unsetenv("TILES_ASSETS_DIR");
+    }
+    void Start() {
+        h = std::make_unique<RenderHarness>();
+        platform::CurlTransport::Install(h->engine);  // cached files come through file:// requests
+        game = BuildGameScene();
+    }
+    void Stop() {
+        if (!h) return;
+        h.reset();  // the engine takes the scene with it
+        UnregisterGameScenes();
+        platform::PlayerPrefs::Reload();
+    }
+    std::string Screen() const { return platform::ScreenManager::Instance()->currentScreen(); }
+    void Keep(const char* name) {
+        if (const char* d = std::getenv("TILES_SCREENSHOT_DIR"))
+            ASSERT_TRUE(h->window.SaveFramePng(std::string(d) + "/" + name));
+    }
+};
+
+TEST_F(Boot, FirstStartPlaysTheTutorialThenTheListOpens) {
+    Start();
+    h->Frame();
+    EXPECT_TRUE(game.manager->loadingShown());
+    Keep("boot-1-loading.png");
+    h->engine.RunSeconds(1.0f);
+    ASSERT_EQ(Screen(), SceneConstant::GamePlay);
+    EXPECT_EQ(game.services->sessionData.placement, "tutorial");
+    EXPECT_FALSE(game.manager->loadingShown());
+    // The tutorial song's files are built in: copied to the cache and loaded without a network.
+    h->engine.RunSeconds(1.0f);
+    ASSERT_NE(GamePlayCtrl::instance, nullptr);
+    EXPECT_EQ(CurrentSongLoader(), nullptr);  // done and hidden
+    ASSERT_NE(GamePlayCtrl::instance->tilePool->GetTileStart(), nullptr);
+    Keep("boot-2-tutorial.png");
+
+    // Released start tile, then no taps: the first tile goes by, the run ends on the result screen.
+    TileStart* start = GamePlayCtrl::instance->tilePool->GetTileStart();
+    start->OnTileTap({});
+    start->OnTileUp();
+    h->engine.RunSeconds(8.0f);
+    ASSERT_EQ(Screen(), SceneConstant::Result);
+    EXPECT_EQ(game.services->totalSongPlay, 1);
+    Keep("boot-3-result.png");
+    platform::Button* back = ButtonShowing("Songlist");
+    ASSERT_NE(back, nullptr);
+    back->Click();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_EQ(Screen(), SceneConstant::Songlist);
+
+    Stop();
+    Start();
+    h->engine.RunSeconds(1.0f);
+    EXPECT_EQ(Screen(), SceneConstant::Songlist);
+    EXPECT_EQ(game.services->sessionData.song, nullptr);
+    Keep("boot-4-songlist.png");
+
+    // A row starts its song.
+    const std::string second = game.services->songs().at(1).songName.get();
+    platform::Button* row = ButtonShowing(second);
+    ASSERT_NE(row, nullptr) << second;
+    row->Click();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_EQ(Screen(), SceneConstant::GamePlay);
+    EXPECT_EQ(game.services->sessionData.SongName(), second);
+    EXPECT_EQ(game.services->sessionData.placement, "songlist");
+}
+
+}  // namespace
