@@ -1,6 +1,7 @@
 // The booted game on the headless renderer, offline with the built-in songs: the first start plays
 // the tutorial song, a missed run ends on the result screen and comes back to the song list, and the
 // next start opens at the list. TILES_SCREENSHOT_DIR keeps the frames as PNG files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/GameScenes.h"
+#include "app/GameScript.h"
 #include "app/InitGameManager.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -63,8 +65,8 @@ struct Boot : testing::Test {
         platform::Log::SetPrinting(true);
         unsetenv("TILES_ASSETS_DIR");
     }
-    void Start() {
-        h = std::make_unique<RenderHarness>();
+    void Start(int width = 540, int height = 960) {
+        h = std::make_unique<RenderHarness>(width, height);
         platform::CurlTransport::Install(h->engine);  // cached files come through file:// requests
         game = BuildGameScene();
     }
@@ -127,6 +129,70 @@ TEST_F(Boot, FirstStartPlaysTheTutorialThenTheListOpens) {
     EXPECT_EQ(Screen(), SceneConstant::GamePlay);
     EXPECT_EQ(game.services->sessionData.SongName(), second);
     EXPECT_EQ(game.services->sessionData.placement, "songlist");
+}
+
+// Runs a script to its end on the booted game; the step lines and the failure come back.
+struct ScriptRun {
+    std::vector<std::string> lines;
+    std::string failure;
+};
+
+ScriptRun RunScript(platform::Engine& engine, const std::string& text, int maxFrames = 60 * 120) {
+    auto steps = ParseGameScript(text);
+    EXPECT_TRUE(steps) << steps.error();
+    ScriptRun run;
+    if (!steps) return run;
+    GameScript script(std::move(*steps), {nullptr, [&](const std::string& l) { run.lines.push_back(l); }},
+                      true);
+    for (int i = 0; i < maxFrames && !engine.quitRequested(); ++i) {
+        engine.Frame();
+        if (!script.AfterFrame()) break;
+    }
+    run.failure = script.failure();
+    return run;
+}
+
+TEST_F(Boot, ScriptedSessionPlaysMissesAndComesBack) {
+    Start(216, 384);  // small frames: this one plays for a while
+    ScriptRun run = RunScript(h->engine, R"(
+        # the tutorial, played well, then one wrong tap
+        wait GamePlay
+        demo 6
+        miss
+        wait Result 5
+        expect-text Twinkle
+        tap-text Songlist
+        wait Songlist
+        play-song 148
+        wait GamePlay 2
+        quit
+    )");
+    EXPECT_EQ(run.failure, "");
+    ASSERT_EQ(run.lines.size(), 10u);
+    EXPECT_EQ(
+        run.lines[0],
+        R"({"step":1,"command":"wait GamePlay","ok":true,"screen":"GamePlay","popups":[],"diamond":10,"exp":0})");
+    EXPECT_THAT(run.lines[3], testing::HasSubstr(R"("screen":"Result")"));
+    EXPECT_GT(game.profile->user_data->exp, 0);  // the tiles of the demo
+    EXPECT_EQ(game.services->sessionData.SongId(), 148);
+    EXPECT_TRUE(h->engine.quitRequested());
+}
+
+TEST_F(Boot, ScriptFailuresNameTheStep) {
+    Start(216, 384);
+    struct Case {
+        std::string script, failure;
+    };
+    const std::vector<Case> cases = {
+        {"wait GamePlay\nwait Result 1\n", "step 2: waited 1 s for Result, still GamePlay"},
+        {"tap-text Nowhere\n", "step 1: no visible button shows \"Nowhere\" on GamePlay"},
+        {"play-song 999999\n", "step 1: no song with id 999999"},
+    };
+    h->engine.RunSeconds(1.0f);
+    for (const Case& c : cases) EXPECT_EQ(RunScript(h->engine, c.script).failure, c.failure) << c.script;
+    auto bad = ParseGameScript("wait GamePlay\n  jump 3\n");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "line 2: unknown command \"jump\"");
 }
 
 }  // namespace
