@@ -34,14 +34,15 @@ struct Row {
 
 struct PlayHarness {
     platform::Engine engine;
-    platform::HeadlessWindow window{540, 960};
+    platform::HeadlessWindow window;
     NoteStore notes;       // of the charts SetChart makes
     LocalPlaySession run;  // the run played unless the harness is given another
     PlayScreen screen;
     GamePlayCtrl* ctrl = nullptr;
     int tapped = 0, finished = 0, misses = 0, startUps = 0;
 
-    explicit PlayHarness(uint32_t seed = 1, PlaySession* session = nullptr) {
+    explicit PlayHarness(uint32_t seed = 1, PlaySession* session = nullptr, int width = 540, int height = 960)
+        : window(width, height) {
         platform::Screen::width = window.width();
         platform::Screen::height = window.height();
         // Input only: the tests read the scene, not pixels.

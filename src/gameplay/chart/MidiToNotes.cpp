@@ -38,9 +38,9 @@ float SecondsPerTick(uint32_t microsPerQuarter, uint16_t division) {
 // (the first tempo usually opens the first track, but may come later or never) keep start and length
 // in ticks until ToSeconds() converts them, with the same float arithmetic.
 //
-// The decoder hands over note events one at a time; they are paired in batches, in a loop that keeps
-// its output cursors in locals. (Every note written has a byte-sized field, which may alias anything,
-// so a loop writing through members would reload them after every note.)
+// Note events come in batches (from the decoder, or gathered here from single events) and are paired
+// in a loop that keeps its output cursors in locals. (Every note written has a byte-sized field, which
+// may alias anything, so a loop writing through members would reload them after every note.)
 class NotePairer {
 public:
     // secondsPerTick 0: taken from the file's first tempo.
@@ -69,12 +69,19 @@ public:
         if (e.isNote()) {
             *batchEnd_++ = {e.tick, e.data1, e.data2, e.kind == platform::MidiEventKind::NoteOn};
             if (batchEnd_ == batch_.data() + batch_.size()) Flush();
-        } else if (e.kind == platform::MidiEventKind::Meta && e.data1 == 0x51 && file_ && !secondsPerTick_ &&
-                   file_->firstTempo()) {
-            Flush();  // the notes so far stay in ticks
-            secondsPerTick_ = SecondsPerTick(*file_->firstTempo(), file_->ticksPerQuarterNote());
-            inTicks_ = store_->size();
+            return;
         }
+        Flush();  // the single events before this one come first
+        if (e.kind == platform::MidiEventKind::Meta && e.data1 == 0x51 && file_ && !secondsPerTick_ &&
+            file_->firstTempo()) {
+            secondsPerTick_ = SecondsPerTick(*file_->firstTempo(), file_->ticksPerQuarterNote());
+            inTicks_ = store_->size();  // the notes so far stay in ticks
+        }
+    }
+
+    void Notes(std::span<const platform::MidiNoteEvent> events) {
+        Flush();
+        Pair(events);
     }
 
     // Converts the notes still in ticks; tickDuration is the song's, which the notes paired after the
@@ -88,14 +95,6 @@ public:
     size_t unmatched(size_t track) const { return unmatched_[track]; }
 
 private:
-    // Fields wider than a byte: a byte store may alias anything, which would make the decoding loop
-    // reload its cursor after every event.
-    struct NoteEvent {
-        uint64_t tick;
-        uint16_t pitch;
-        uint16_t velocity;
-        uint16_t on;
-    };
     struct OpenNote {
         uint64_t tick;
         float volume;
@@ -106,8 +105,13 @@ private:
         n.duration = n.duration > 0.0f ? n.duration * tickDuration : 0.0f;
     }
 
-    [[gnu::noinline]] void Flush() {
+    void Flush() {
         if (batchEnd_ == batch_.data()) return;
+        Pair(std::span<const platform::MidiNoteEvent>(batch_.data(), batchEnd_));
+        batchEnd_ = batch_.data();
+    }
+
+    [[gnu::noinline]] void Pair(std::span<const platform::MidiNoteEvent> events) {
         const float secondsPerTick = secondsPerTick_;
         std::span<NoteData> room = store_->FreeSlots();
         NoteData* first = room.data();
@@ -115,8 +119,7 @@ private:
         NoteData* slotsEnd = first + room.size();
         NoteRef* out = trackNotes_.get() + trackNoteCount_;
         size_t unmatched = 0;
-        for (const NoteEvent* ev = batch_.data(); ev != batchEnd_; ++ev) {
-            const NoteEvent e = *ev;
+        for (const platform::MidiNoteEvent& e : events) {
             auto& stack = open_[e.pitch];
             if (e.on) {
                 stack.push_back({e.tick, kVolume[e.velocity]});
@@ -137,10 +140,14 @@ private:
                 first = slot = room.data();
                 slotsEnd = first + room.size();
             }
-            const float ticks = static_cast<float>(e.tick - onTick);
+            // Ticks stay far below 2^63 (a track's deltas add up to at most 2^28 per event), so they
+            // convert as signed numbers: one instruction instead of the unsigned 64-bit sequence, same
+            // value.
+            const float ticks = static_cast<float>(static_cast<int64_t>(e.tick - onTick));
             NoteData note{
                 .pitch = static_cast<uint8_t>(e.pitch),
-                .timeAppear = static_cast<float>(static_cast<double>(onTick)),  // in ticks until known
+                // in ticks until known
+                .timeAppear = static_cast<float>(static_cast<double>(static_cast<int64_t>(onTick))),
                 .duration = ticks,
                 .volume = onVolume,
                 .totalTick = TruncateToInt32(ticks),
@@ -151,7 +158,6 @@ private:
         store_->Commit(size_t(slot - first));
         trackNoteCount_ = size_t(out - trackNotes_.get());
         unmatched_.back() += unmatched;
-        batchEnd_ = batch_.data();
     }
 
     void EndTrack() {
@@ -165,9 +171,9 @@ private:
     std::shared_ptr<NoteStore> store_;
     const platform::MidiFile* file_ = nullptr;
     float secondsPerTick_;
-    size_t inTicks_ = 0;  // the notes before this one in the store are in ticks
-    std::array<NoteEvent, 256> batch_;
-    NoteEvent* batchEnd_ = batch_.data();
+    size_t inTicks_ = 0;                              // the notes before this one in the store are in ticks
+    std::array<platform::MidiNoteEvent, 256> batch_;  // single events, gathered
+    platform::MidiNoteEvent* batchEnd_ = batch_.data();
     std::array<std::vector<OpenNote>, 128> open_;
     std::unique_ptr<NoteRef[]> trackNotes_;  // the current track's notes, copied to it at its end
     size_t trackNotesCapacity_ = 0;

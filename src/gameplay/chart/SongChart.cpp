@@ -138,8 +138,8 @@ platform::Status SongChart::Build(const MidiData& midi, int32_t tickPerTileValue
         next.rowNotes_ = std::move(sorted.notes);
         next.GroupSorted(sorted.times, sorted.ticks);
     } else {
-        next.list_group_notes.resize(sorted.notes.size());
-        for (size_t k = 0; k < sorted.notes.size(); ++k) next.list_group_notes[k].mainNote = sorted.notes[k];
+        next.list_group_notes.reserve(sorted.notes.size());
+        for (NoteRef note : sorted.notes) next.list_group_notes.emplace_back().mainNote = note;
     }
     *this = std::move(next);
     return {};

@@ -1,5 +1,6 @@
 #include "gameplay/hud/PlayHud.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "gameplay/hud/GUIStartInGame.h"
 #include "gameplay/hud/PerfectGroup.h"
 #include "gameplay/hud/StepBox.h"
+#include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
 #include "gameplay/tiles/TileBonus.h"
@@ -23,6 +25,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Resources.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
@@ -46,6 +49,23 @@ constexpr Color kAccent = Color::FromRgba8(0x7c5cffff);
 constexpr Color kGold = Color::FromRgba8(0xffc940ff);
 constexpr Color kDiamond = Color::FromRgba8(0x4fd1ffff);
 
+// Lays the display over the play field: on a window wider than the field the whole reference area
+// sits over it, centred; on a phone-shaped or taller one it spans the width.
+class FieldCanvasFit : public platform::Component {
+public:
+    platform::Canvas* canvas = nullptr;
+    void Update() override { Fit(); }
+    void Fit() {
+        if (!canvas) return;
+        const float aspect = static_cast<float>(std::max(1, platform::Screen::width)) /
+                             static_cast<float>(std::max(1, platform::Screen::height));
+        const bool wide = aspect > AlignCamera::kMaxFieldAspect;
+        canvas->scaleMode =
+            wide ? platform::Canvas::ScaleMode::Letterbox : platform::Canvas::ScaleMode::MatchWidthOrHeight;
+        canvas->matchWidthOrHeight = 0;
+    }
+};
+
 std::shared_ptr<platform::Sprite> Icon(std::string_view name) {
     return platform::Resources::LoadOptionalSprite("art/icons/" + std::string(name));
 }
@@ -65,6 +85,8 @@ platform::Text* Label(Node* n, float size, Color color, bool bold = true) {
     t->SetColor(color);
     t->SetFontStyle(bold ? 1 : 0);
     t->SetAlignment(platform::TextAnchor::MiddleCenter);
+    // Long titles, long translations and big numbers shrink to stay inside their boxes.
+    t->SetShrinkToFit(true);
     t->raycastTarget = false;
     return t;
 }
@@ -102,7 +124,7 @@ std::string Rgba(Color c) {
 
 // Score at the top with the star strip above it.
 GUIScore* BuildScore(Node* canvas, PerfectGroup* perfect) {
-    Node* n = Ui(canvas, "Score", AnchorPreset::TopCenter, {0, -150}, {900, 160});
+    Node* n = Ui(canvas, "Score", AnchorPreset::TopCenter, {0, -150}, {560, 160});
     auto* score = n->AddComponent<GUIScore>();
     score->scoreTM = Label(n, 120, kText);
     score->scoreTM->SetText("0");
@@ -126,6 +148,9 @@ PerfectGroup* BuildJudgement(Node* canvas) {
     vs->stateNames = {"Good", "Perfect"};
     vs->listValue.push_back(Binding("text", word, {"GOOD", "PERFECT"}));
     vs->listValue.push_back(Binding("color", word, {Rgba(kGood), Rgba(kPerfect)}));
+    // The element believes it starts in state 0: make its bindings show it, or the first switch to
+    // state 0 would change nothing.
+    vs->SetStateWithoutTransition(0);
     group->visualState = vs;
     return group;
 }
@@ -178,6 +203,9 @@ GUIStartInGame* BuildStars(Node* canvas) {
         vs->listValue.push_back(SpriteBinding(img, looks));
         stars->start_crowns.push_back(img);
     }
+    // The pictures were made lit; show state 0 (one star) so that the first star's switch to state 0
+    // is already right.
+    vs->SetStateWithoutTransition(0);
     stars->starVS = vs;
     return stars;
 }
@@ -199,9 +227,9 @@ GUISong* BuildTitleCard(Node* canvas) {
     Node* bg = Ui(card, "Bg", AnchorPreset::StretchAll, {0, 0}, {0, 0});
     Picture(bg, nullptr, kPanel)->cornerRadius = 36;
     title->bg = bg;
-    title->songNameUI = Label(Ui(card, "Name", AnchorPreset::Center, {0, 50}, {880, 100}), 64, kText);
+    title->songNameUI = Label(Ui(card, "Name", AnchorPreset::Center, {0, 50}, {840, 100}), 64, kText);
     title->highScoreUI =
-        Label(Ui(card, "Best", AnchorPreset::Center, {0, -55}, {880, 80}), 46, kTextDim, false);
+        Label(Ui(card, "Best", AnchorPreset::Center, {0, -55}, {840, 80}), 46, kTextDim, false);
     return title;
 }
 
@@ -248,6 +276,9 @@ PlayHud PlayHud::Build(PlayScreen& screen) {
         [&](Node* p) {
             Node* canvasNode = Node::Create("HUD", p);
             hud.canvas = canvasNode->AddComponent<platform::Canvas>();
+            auto* fit = canvasNode->AddComponent<FieldCanvasFit>();
+            fit->canvas = hud.canvas;
+            fit->Fit();
             hud.title = BuildTitleCard(canvasNode);
             hud.title->session = screen.session;
             hud.perfect = BuildJudgement(canvasNode);

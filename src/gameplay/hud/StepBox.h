@@ -18,6 +18,7 @@ public:
     TYPE type = TYPE::STAR;
     std::shared_ptr<platform::Sprite> starActive, starDeactive, crownActive, crownDeactive;
     platform::Image* icon = nullptr;
+    platform::Vec3 VectorZero{0, 0, 0};
     platform::Vec3 VectorOne{1, 1, 1};
     platform::Vec3 VectorDefault{1, 1, 1};
     platform::Vec3 punchScale{0.25f, 0.25f, 0.25f};
@@ -26,6 +27,9 @@ public:
 
     void Active();
     void ResetStep();
+    // A miss and a continue leave the strip as it is.
+    void Dead() {}
+    void Continue() {}
 
 private:
     ReusableTween punch_;

@@ -82,6 +82,7 @@ Node* BuildStartTile(Node* parent) {
     TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
     mark->SetText("START");
+    n->GetComponent<TileStart>()->mark = mark;
     return n;
 }
 

@@ -74,6 +74,7 @@ struct ThemeArt {
     bool loaded = false;
     std::shared_ptr<Sprite> shortTile, startTile, wrongTile, tappedTile, longTop, longMiddle, longBottom;
     float longTopHeight = 0, longBottomHeight = 0;
+    float longWidth = 0;  // the width the caps' heights are for: the art's own shape
 
     void Load();
 };
@@ -115,6 +116,7 @@ void ThemeArt::Load() {
             longBottom = SubSprite(*whole, h - bottom, bottom);
             longTopHeight = top * unitsPerPixel;
             longBottomHeight = bottom * unitsPerPixel;
+            longWidth = whole->pixelWidth() * unitsPerPixel;
         }
     }
 }
@@ -161,9 +163,14 @@ Node* BuildLong(Node* parent, const ArtPtr& art) {
         skin->topCap->sprite = art->longTop;
         skin->bottomCapHeight = art->longBottomHeight;
         skin->topCapHeight = art->longTopHeight;
+        skin->capWidth = art->longWidth;
+        skin->middle = Decoration(n, "Middle", Color::white(), kTileOrder);
+        skin->middle->shape = SpriteRenderer::Shape::Sprite;
+        skin->middle->sprite = art->longMiddle;
     }
     tile->tail = Decoration(n, "Tail", art->d.accent2.WithAlpha(0.45f), kTileOrder + 1);
     tile->tail->node()->localPosition = {0, tile->touchVision, 0};
+    if (auto* skin = n->GetComponent<TileSkin>()) skin->tail = tile->tail;
     tile->fill = Decoration(n, "Fill", art->d.accent.WithAlpha(0.85f), kTileOrder + 2);
     tile->fill->cornerRadius = 0.25f;
     tile->scoreTM = TileParts::Label(n, "Score", 1.2f);
@@ -178,6 +185,7 @@ Node* BuildStart(Node* parent, const ArtPtr& art) {
     TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
     mark->SetText("START");
+    n->GetComponent<TileStart>()->mark = mark;
     return n;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The drawn look of a themed tile beyond its body sprite: a tapped picture once the tile has been
-// taken, and the fixed caps of a sliced (long) tile, whose body shows only the stretchable middle.
+// taken, and the three slices of a sliced (long) tile: fixed caps at both ends and the stretchable
+// middle between them, drawn in place of the body (which keeps the tile's size and hit area). The
+// long tile's tail starts where the middle does, so it runs up the drawn track at every length.
 // Follows the body's size and alpha, so the tile code never needs to know about it.
 #include <memory>
 
@@ -19,8 +21,11 @@ public:
     std::shared_ptr<platform::Sprite> tapped;  // none: the body keeps its picture
     platform::SpriteRenderer* topCap = nullptr;
     platform::SpriteRenderer* bottomCap = nullptr;
-    float topCapHeight = 0.0f;  // world units at a tile length of 4.8
+    platform::SpriteRenderer* middle = nullptr;
+    platform::SpriteRenderer* tail = nullptr;
+    float topCapHeight = 0.0f;  // world units on a tile capWidth wide
     float bottomCapHeight = 0.0f;
+    float capWidth = 0.0f;  // 0: caps keep their height at any width
 
     void LateUpdate() override;
 };

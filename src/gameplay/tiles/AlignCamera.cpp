@@ -1,5 +1,7 @@
 #include "gameplay/tiles/AlignCamera.h"
 
+#include <algorithm>
+
 #include "platform/core/Node.h"
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
@@ -19,6 +21,8 @@ AlignCamera::Fit AlignCamera::Compute(float camX, float camY, float aspect, floa
     return f;
 }
 
+float AlignCamera::FieldAspect(float cameraAspect) { return std::min(cameraAspect, kMaxFieldAspect); }
+
 int32_t AlignCamera::LaneOf(float x, const std::array<float, 3>& separators) {
     for (int k = 2; k >= 0; --k)
         if (separators[k] < x) return k + 1;
@@ -29,7 +33,7 @@ void AlignCamera::AlignCameraWithRatio(platform::Camera* camera) {
     cam = camera;
     if (!cam) return;
     const Vec3 c = cam->node()->position();
-    const Fit f = Compute(c.x, c.y, cam->aspect(), cam->orthographicSize);
+    const Fit f = Compute(c.x, c.y, FieldAspect(cam->aspect()), cam->orthographicSize);
     if (left) left->SetPosition({f.left, 0, 0});
     if (right) right->SetPosition({f.right, 0, 0});
     if (top) top->SetPosition({0, f.top, 0});
@@ -43,6 +47,7 @@ void AlignCamera::AlignCameraWithRatio(platform::Camera* camera) {
 void AlignCamera::OnBackgroundDown(platform::PointerEventData& e) {
     if (!cam) return;
     const Vec3 p = cam->ScreenToWorldPoint({e.position.x, e.position.y, 0});
+    if (left && right && (p.x < left->position().x || p.x > right->position().x)) return;
     std::array<float, 3> xs{};
     for (int k = 0; k < 3; ++k) xs[k] = lines[k] ? lines[k]->position().x : 0;
     OnCameraHit.Raise(LaneOf(p.x, xs), p);

@@ -30,6 +30,12 @@ public:
     std::array<float, 4> lanes{};            // world x of the lane centres
     float linePadding = 0;                   // lane width
     platform::Camera* cam = nullptr;
+    // The field is never wider than a phone held upright: on a wider window it keeps this shape in
+    // the middle, the backgrounds filling the sides, so lanes and tiles keep their proportions.
+    static constexpr float kMaxFieldAspect = 9.0f / 16.0f;
+
+    // The field's width / height on a camera of this aspect.
+    static float FieldAspect(float cameraAspect);
 
     // Where everything goes for a camera at (camX, camY) with this aspect (width / height) and
     // orthographic size (half the visible height).
@@ -43,7 +49,8 @@ public:
     static int32_t LaneOf(float x, const std::array<float, 3>& separators);
 
     void AlignCameraWithRatio(platform::Camera* camera);
-    // The lane of a touch and the event, for a pointer-down on the background.
+    // The lane of a touch and the event, for a pointer-down on the background inside the field (the
+    // sides beside a narrower field are scenery).
     void OnBackgroundDown(platform::PointerEventData& e);
 
     void OnEnable() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "gameplay/chart/GamePlayConfig.h"
 #include "gameplay/hud/BonusController.h"
@@ -20,13 +21,24 @@
 #include "platform/render/SpriteRenderer.h"
 #include "session/PlaySession.h"
 
+void GamePlayCtrl::OnInitSongFile(platform::AudioClipPtr clip) {
+    if (audioPlayer) audioPlayer->OnInit(std::move(clip));
+}
+
 platform::Status GamePlayCtrl::OnInitMidiFile(std::span<const uint8_t> bytes, int32_t tickPerTileValue,
                                               bool isMidiSoundValue) {
-    platform::Status built = Build(bytes, tickPerTileValue, isMidiSoundValue);
+    SongChart next;
+    next.tilePerPixel = tilePerPixel;
+    next.tickVariable = tickVariable;
+    platform::Status built = next.Build(bytes, tickPerTileValue, isMidiSoundValue);
+    if (built && next.list_group_notes.empty())
+        built = platform::MakeError("no notes to play: no track has " +
+                                    std::to_string(MidiData::kMinChartTrackNotes) + " notes or more");
     if (!built) {
         platform::Log::Error("MIDI file not loaded: " + built.error());
         return built;
     }
+    static_cast<SongChart&>(*this) = std::move(next);
     OnNoteParsed.Raise(list_group_notes);
     return {};
 }
@@ -163,7 +175,7 @@ void GamePlayCtrl::SpawnRow() {
         tile->tileDual = nullptr;
     }
     tile->OnInit({alignCamera->lanes[static_cast<size_t>(currentLane)], y, 0},
-                 {alignCamera->linePadding, TileHeight(row)}, &row, currentNoteData, currentLane);
+                 {alignCamera->linePadding, SpawnHeight(row)}, &row, currentNoteData, currentLane);
     tile->cameraTarget = gameCamera;
     tile->CanHit = hitRule_;
     tileActives.push_back(tile);
@@ -171,10 +183,14 @@ void GamePlayCtrl::SpawnRow() {
     if (!dual && bonusController) bonusController->CheckBonusTile(*tile, currentNoteData, currentLane);
 }
 
+float GamePlayCtrl::SpawnHeight(const NoteGroup& row) const {
+    return std::max(TileHeight(row), GamePlayConfig::MIN_TILE_LENGTH * tilePerPixel);
+}
+
 void GamePlayCtrl::LogicGamePlay() {
     if (!alignCamera || !alignCamera->bottom) return;
     const float bottomY = alignCamera->bottom->position().y;
-    const auto lastRow = static_cast<int32_t>(list_group_notes.size()) - 1;
+    const auto rows = static_cast<int32_t>(list_group_notes.size());
     for (size_t i = 0; i < tileActives.size();) {
         TileData* tile = tileActives[i];
         if (tile->isTapped) {
@@ -184,7 +200,10 @@ void GamePlayCtrl::LogicGamePlay() {
                 if (tile->tileDual && tile->tileDual->tileDual == tile) tile->tileDual->tileDual = nullptr;
                 tile->tileDual = nullptr;
                 tilePool->RecycleTile(tile);
-                if (tile->note_index >= lastRow) NewLoop();
+                // The pass ends when its last tile has left, not merely the last row's: a chord's
+                // other tile may still wait untapped, or a long tile still be held, and the jump back
+                // would strand it above the new pass (its rows refused, the long tile never done).
+                if (rows > 0 && currentNoteData >= rows && tileActives.empty()) NewLoop();
                 continue;
             }
         } else if (tile->GetHeight() + tilePerPixel < bottomY) {

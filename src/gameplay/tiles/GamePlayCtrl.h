@@ -11,6 +11,7 @@
 #include "gameplay/chart/NoteGroup.h"
 #include "gameplay/chart/SongChart.h"
 #include "gameplay/tiles/GameState.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Expected.h"
@@ -35,8 +36,12 @@ public:
     // Raised once per built chart, with the finished rows.
     static inline platform::Event<const std::vector<NoteGroup>&> OnNoteParsed;
 
+    // Hands the song's decoded recording to the music player.
+    void OnInitSongFile(platform::AudioClipPtr clip);
+
     // Builds the chart from the song's MIDI bytes, then raises OnNoteParsed. On failure the reason is
-    // logged and returned, the previous chart stays and the event is not raised.
+    // logged and returned, the previous chart stays and the event is not raised. A file whose tracks
+    // give no row at all (none has 10 notes) is a failure too: it would play an empty track for ever.
     platform::Status OnInitMidiFile(std::span<const uint8_t> bytes, int32_t tickPerTile, bool isMidiSound);
 
     // Play half.
@@ -84,6 +89,10 @@ public:
     TileData* GetTileCurrentHit() const;
     void GetPosXLane(int32_t& lane) const { lane = LaneRules::NextLane(lane); }
     void GetDualTileLane(int32_t& lane) const { lane = LaneRules::DualLane(lane); }
+    int32_t GetRandomLane(int32_t laneA, int32_t laneB) const { return LaneRules::RandomLane(laneA, laneB); }
+    // The drawn and touchable height of a row's tile: its length, but never so thin that a finger
+    // cannot take it (a note whose end is on its start would give a tile of no height).
+    float SpawnHeight(const NoteGroup& row) const;
 
     // Rows placed since the song started, over every loop.
     int64_t RowsSpawned() const;

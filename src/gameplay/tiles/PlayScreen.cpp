@@ -12,6 +12,8 @@
 #include "gameplay/themes/ThemeSetting.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/KeyboardLanes.h"
+#include "gameplay/tiles/LaneTouch.h"
 #include "gameplay/tiles/TilePool.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -123,6 +125,13 @@ PlayScreen PlayScreen::Build(PlaySession& session, Node* parent) {
             s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
             s.ctrl->bonusController->session = &session;
             s.ctrl->session = &session;
+
+            Node* keysNode = Node::Create("Keys", root);
+            s.touch = keysNode->AddComponent<LaneTouch>();
+            s.touch->ctrl = s.ctrl;
+            s.keys = keysNode->AddComponent<KeyboardLanes>();
+            s.keys->laneKeys = KeyboardLanes::StoredKeys();
+            s.keys->touch = s.touch;
             return root;
         },
         parent);

@@ -12,6 +12,8 @@ class Node;
 class AlignCamera;
 class AudioPlayer;
 class GamePlayCtrl;
+class KeyboardLanes;
+class LaneTouch;
 class PlaySession;
 class SoundFontPlayer;
 class ThemeSetting;
@@ -29,6 +31,8 @@ struct PlayScreen {
     ThemeSetting* themes = nullptr;
     AudioPlayer* music = nullptr;
     SoundFontPlayer* sampler = nullptr;
+    LaneTouch* touch = nullptr;     // touches at the hit line, for keys and the demo player
+    KeyboardLanes* keys = nullptr;  // the stored lane keys
     PlaySession* session = nullptr;
     PlayHud hud;
 

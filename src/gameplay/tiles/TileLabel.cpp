@@ -58,9 +58,19 @@ void TileLabel::Apply() {
     std::shared_ptr<platform::Sprite> sprite = text_.empty() ? nullptr : SpriteFor(text_);
     renderer_->sprite = sprite;
     renderer_->SetColor(color);
-    if (sprite && sprite->pixelHeight() > 0)
-        renderer_->size = {height * sprite->pixelWidth() / sprite->pixelHeight(), height};
+    if (sprite && sprite->pixelHeight() > 0) {
+        float h = height;
+        const float w = h * sprite->pixelWidth() / sprite->pixelHeight();
+        if (maxWidth > 0 && w > maxWidth) h *= maxWidth / w;
+        renderer_->size = {h * sprite->pixelWidth() / sprite->pixelHeight(), h};
+    }
     renderer_->SetEnabled(sprite != nullptr);
+}
+
+void TileLabel::SetMaxWidth(float width) {
+    if (width == maxWidth) return;
+    maxWidth = width;
+    Apply();
 }
 
 void TileLabel::SetBonus(int n) { SetText(platform::Format("+{0}", n)); }

@@ -16,6 +16,9 @@ public:
     float height = 1.2f;  // world units of one line
     platform::Color color = platform::Color::white();
     int sortingOrder = 20;
+    float maxWidth = 0;  // world units; a wider text is drawn smaller. 0: no limit
+
+    void SetMaxWidth(float width);
 
     const std::string& text() const { return text_; }
     void SetText(std::string_view text);

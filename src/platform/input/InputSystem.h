@@ -44,6 +44,10 @@ public:
     // What a pointer at this window position would hit.
     Hit Raycast(Vec2 screen);
 
+    // Keys pressed (true) and released (false) while no text field is being edited; auto-repeats are
+    // not raised again, and the back keys raise OnBackKey instead.
+    static inline Event<Key, bool> OnKey;
+
     // Keyboard focus: the component gets text and keys until another is selected or the player
     // presses somewhere else. It must implement ITextInputHandler.
     void Select(Component* c);

@@ -2,6 +2,9 @@
 // card, and bonus diamonds from placing to collecting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,15 +16,21 @@
 #include "gameplay/hud/PerfectGroup.h"
 #include "gameplay/hud/StepBox.h"
 #include "gameplay/tiles/TileBonus.h"
+#include "gameplay/tiles/TileLabel.h"
 #include "gameplay/tiles/TileShort.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
+#include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Text.h"
+#include "platform/render/UiWalker.h"
+#include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "session/LocalPlaySession.h"
+#include "session/SessionGameData.h"
 #include "session/SessionRun.h"
+#include "support/RenderHarness.h"
 #include "support/SessionFixture.h"
 #include "support/TempDir.h"
 #include "ui/VisualState.h"
@@ -308,4 +317,115 @@ TEST(StarStrip, AStepLightsItsOwnKindAndPunches) {
     EXPECT_EQ(n->localScale, platform::Vec3::one());
     box->ResetStep();
     EXPECT_EQ(box->icon->sprite, crownOff);
+}
+
+TEST(StarPop, TheFirstStarLightsOneStarOnly) {
+    // The pop's star pictures, from the built content.
+    platform::InstallDesktopGraphics();
+    platform::Resources::SetRootForTesting(std::filesystem::path(TILES_BINARY).parent_path() / "assets");
+    struct Restore {
+        ~Restore() { platform::Resources::SetRootForTesting({}); }
+    } restore;
+    PlayHarness h;
+    GUIStartInGame* stars = h.screen.hud.stars;
+    const auto lit = platform::Resources::Load<platform::Sprite>("art/icons/star");
+    const auto dim = platform::Resources::Load<platform::Sprite>("art/icons/star_empty");
+    ASSERT_TRUE(lit && dim);
+    h.ctrl->isAutoMode = true;
+    h.SetEvenChart(9);
+    GamePlayCtrl::OnNoteParsed.Raise(h.ctrl->list_group_notes);
+    h.StartAndRelease();
+    ASSERT_TRUE(h.RunUntil([&] { return stars->currentStar == 1; }));
+    ASSERT_EQ(stars->start_crowns.size(), 3u);
+    EXPECT_EQ(stars->start_crowns[0]->sprite, lit);
+    EXPECT_EQ(stars->start_crowns[1]->sprite, dim);
+    EXPECT_EQ(stars->start_crowns[2]->sprite, dim);
+    ASSERT_TRUE(h.RunUntil([&] { return stars->currentStar == 2; }));
+    EXPECT_EQ(stars->start_crowns[1]->sprite, lit);
+    EXPECT_EQ(stars->start_crowns[2]->sprite, dim);
+}
+
+namespace {
+
+// Window-pixel boxes of the display's parts, by node name.
+struct ScreenBoxes : platform::UiWalker {
+    struct Box {
+        float left, top, right, bottom;
+    };
+    std::map<std::string, Box> boxes;
+    void Visit(const platform::UiElement& e) override {
+        const platform::Rect& r = e.rect;
+        const platform::Vec2 a = e.toScreen.Apply({r.x, r.y}),
+                             b = e.toScreen.Apply({r.x + r.width, r.y + r.height});
+        boxes[e.node->name] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                               std::max(a.y, b.y)};
+    }
+    static bool Overlap(const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+};
+
+}  // namespace
+
+TEST(HudLayout, StaysOverThePlayFieldWithoutOverlapsAtAnyWindowShape) {
+    for (const auto& [w, h] :
+         {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{540, 1170}, std::pair{1000, 1000}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        PlayHarness game(1, nullptr, w, h);
+        game.SetEvenChart(4);
+        game.ctrl->OnGamePlayStart();
+        game.Frame();
+        // The judgement and the star pop show later; place them too.
+        game.screen.hud.perfect->status->node()->SetActive(true);
+        game.screen.hud.stars->starVS->node()->SetActive(true);
+        game.screen.hud.bonus->collectDiamondGroup->SetActive(true);
+        ScreenBoxes walk;
+        walk.Walk(*game.screen.hud.canvas, w, h);
+        const float fieldLeft = game.ScreenOf(game.align()->left->position()).x;
+        const float fieldRight = game.ScreenOf(game.align()->right->position()).x;
+        for (const char* part :
+             {"Score", "Status", "Combo", "Stars", "Diamonds", "SongTitle", "StarReached"}) {
+            ASSERT_TRUE(walk.boxes.count(part)) << part;
+            const auto& b = walk.boxes[part];
+            EXPECT_GE(b.left, fieldLeft - 1) << part;
+            EXPECT_LE(b.right, fieldRight + 1) << part;
+            EXPECT_GE(b.top, -1) << part;
+            EXPECT_LE(b.bottom, h + 1) << part;
+        }
+        // What shows together never overlaps: the card before the start, the judgement after it.
+        for (const char* part : {"Status", "SongTitle", "StarReached", "Diamonds"})
+            EXPECT_FALSE(ScreenBoxes::Overlap(walk.boxes["Score"], walk.boxes[part])) << part;
+        EXPECT_FALSE(ScreenBoxes::Overlap(walk.boxes["Status"], walk.boxes["StarReached"]));
+        EXPECT_FALSE(ScreenBoxes::Overlap(walk.boxes["Combo"], walk.boxes["StarReached"]));
+    }
+}
+
+TEST(HudText, LongTitlesShrinkToTheirBoxAndStartStaysInsideItsTile) {
+    RenderHarness render;  // fonts
+    platform::Node* n = platform::Node::Create("Name");
+    auto* text = n->AddComponent<platform::Text>();
+    text->SetFontSize(64);
+    text->SetFontStyle(1);
+    text->SetShrinkToFit(true);
+    text->SetText("SONG: Twinkle, Twinkle, Little Star");
+    const float natural = text->preferredWidth();
+    ASSERT_GT(natural, 840.0f);
+    const float fitted = text->FittedFontSize(840);
+    EXPECT_LT(fitted, 64.0f);
+    EXPECT_LE(natural * fitted / 64.0f, 840.0f);
+    text->SetText("SONG: Ode to Joy");
+    EXPECT_FLOAT_EQ(text->FittedFontSize(840), 64.0f) << "a title that fits keeps its size";
+    text->SetShrinkToFit(false);
+    text->SetText("SONG: Twinkle, Twinkle, Little Star");
+    EXPECT_FLOAT_EQ(text->FittedFontSize(840), 64.0f);
+
+    PlayHarness game;
+    game.SetEvenChart(4);
+    game.ctrl->OnGamePlayStart();
+    TileStart* start = game.startTile();
+    ASSERT_NE(start->mark, nullptr);
+    platform::SpriteRenderer* word = start->mark->GetComponent<platform::SpriteRenderer>();
+    ASSERT_NE(word, nullptr);
+    EXPECT_GT(word->size.x, 0.0f);
+    EXPECT_LE(word->size.x, start->GetSize().x * 0.8f + 1e-4f);
 }

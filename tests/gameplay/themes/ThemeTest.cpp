@@ -1,6 +1,7 @@
 // Themes: choosing and loading one, its tiles, the background phases and effects, its file form.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gameplay/themes/RainTheme.h"
 #include "gameplay/themes/ThemeLibrary.h"
 #include "gameplay/themes/ThemeSetting.h"
+#include "gameplay/themes/TileSkin.h"
 #include "gameplay/tiles/TileLong.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileShort.h"
@@ -20,7 +22,10 @@
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Resources.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/desktop/DesktopGraphics.h"
 #include "session/LocalPlaySession.h"
 #include "support/SessionFixture.h"
 #include "ui/widgets/InteractionEffect.h"
@@ -221,4 +226,46 @@ TEST(ThemeFile, BadFilesAreRefusedWithAReason) {
     EXPECT_TRUE(ThemeLibrary::RegisterFromJson("odd", R"({"tiles": {}})").ok())
         << "everything else has defaults";
     platform::Templates::Unregister("Themes/odd");
+}
+
+TEST_F(Themes, LongTileSlicesLineUpAtEveryLength) {
+    // The sliced art, from the built content.
+    platform::InstallDesktopGraphics();
+    platform::Resources::SetRootForTesting(std::filesystem::path(TILES_BINARY).parent_path() / "assets");
+    struct Restore {
+        ~Restore() { platform::Resources::SetRootForTesting({}); }
+    } restore;
+    platform::Templates::Unregister("Themes/normal");
+    platform::Templates::Unregister("Themes/rain");
+    ASSERT_EQ(ThemeLibrary::RegisterShipped(), 2);
+    for (const char* name : {"normal", "rain"}) {
+        SCOPED_TRACE(name);
+        TilePool* pool = Node::Create("Pool")->AddComponent<TilePool>();
+        pool->CachePoolTileForNewGame(Load(name));
+        auto* tile = dynamic_cast<TileLong*>(pool->GetTileLong());
+        ASSERT_NE(tile, nullptr);
+        auto* skin = tile->GetComponent<TileSkin>();
+        ASSERT_NE(skin, nullptr);
+        ASSERT_TRUE(skin->middle && skin->topCap && skin->bottomCap);
+        for (const auto& [w, h] : {std::pair{2.7f, 5.4f}, std::pair{2.7f, 9.6f}, std::pair{2.7f, 24.0f},
+                                   std::pair{2.2f, 9.6f}, std::pair{3.4f, 9.6f}}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            tile->OnInit({0, 0, 0}, {w, h}, nullptr, 0, 0);
+            engine.Frame();
+            EXPECT_FALSE(tile->sprite->drawn) << "the square body is not drawn behind the rounded parts";
+            const float bottom = skin->bottomCap->size.y, top = skin->topCap->size.y;
+            EXPECT_FLOAT_EQ(skin->middle->node()->localPosition.y, bottom);
+            EXPECT_NEAR(skin->middle->node()->localPosition.y + skin->middle->size.y,
+                        skin->topCap->node()->localPosition.y, 1e-4);
+            EXPECT_FLOAT_EQ(skin->topCap->node()->localPosition.y + top, h);
+            for (platform::SpriteRenderer* part : {skin->middle, skin->topCap, skin->bottomCap})
+                EXPECT_FLOAT_EQ(part->size.x, w);
+            // The head cap keeps the art's shape on any lane width: its circle stays round.
+            const platform::Sprite& art = *skin->bottomCap->sprite;
+            EXPECT_NEAR(skin->bottomCap->size.x / bottom, art.pixelWidth() / art.pixelHeight(), 1e-3);
+            // The tail rises from the head along the track and stays inside the tile.
+            EXPECT_FLOAT_EQ(tile->tail->node()->localPosition.y, bottom);
+            EXPECT_LE(tile->tail->node()->localPosition.y + tile->tail->size.y, h - top + 1e-4f);
+        }
+    }
 }

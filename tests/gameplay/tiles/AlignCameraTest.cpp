@@ -56,3 +56,42 @@ TEST(AlignCamera, MarkersFollowTheCameraAndTouchesReportTheirLane) {
     }
     a->OnCameraHit.Remove(&hits);
 }
+
+TEST(AlignCamera, AWideWindowKeepsTheFieldUprightInTheMiddle) {
+    struct Case {
+        int width, height;
+        float fieldWidth;  // world units
+    };
+    // Phone-shaped and taller windows use their whole width; wider ones a 9:16 field.
+    for (const Case c :
+         {Case{540, 960, 10.8f}, Case{720, 1280, 10.8f}, Case{540, 1170, 540.0f / 1170 * 19.2f},
+          Case{1280, 720, 10.8f}, Case{1920, 1080, 10.8f}, Case{1000, 1000, 10.8f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        PlayHarness h(1, nullptr, c.width, c.height);
+        h.SetEvenChart(4);
+        h.ctrl->OnGamePlayStart();
+        AlignCamera* a = h.align();
+        const float camX = h.camera()->node()->position().x;
+        EXPECT_NEAR(a->right->position().x - a->left->position().x, c.fieldWidth, 1e-4);
+        EXPECT_NEAR((a->right->position().x + a->left->position().x) / 2, camX, 1e-4);
+        EXPECT_NEAR(a->linePadding * 4, c.fieldWidth, 1e-4);
+        // Units stay square: a tile length is the same number of pixels across and up.
+        const platform::Vec2 o = h.ScreenOf(platform::Vec3(0, 0, 0));
+        const platform::Vec2 x = h.ScreenOf(platform::Vec3(4.8f, 0, 0));
+        const platform::Vec2 y = h.ScreenOf(platform::Vec3(0, 4.8f, 0));
+        EXPECT_NEAR(x.x - o.x, o.y - y.y, 1e-3);
+
+        // A touch beside the field is scenery, not a lane.
+        int hits = 0;
+        a->OnCameraHit.Add(&hits, [&](int32_t, platform::Vec3) { ++hits; });
+        const float hitY = h.HitLine();
+        if (c.width * 16 > c.height * 9) {
+            h.TouchWorld(a->left->position().x - 1.0f, hitY);
+            h.TouchWorld(a->right->position().x + 1.0f, hitY);
+            EXPECT_EQ(hits, 0);
+        }
+        h.TouchWorld(a->lanes[0], hitY);
+        EXPECT_EQ(hits, 1);
+        a->OnCameraHit.Remove(&hits);
+    }
+}

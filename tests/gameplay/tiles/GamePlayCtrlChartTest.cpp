@@ -211,19 +211,27 @@ TEST(GamePlayCtrl, OnInitMidiFileBuildsChartAndRaisesOnNoteParsedOnce) {
     EXPECT_TRUE(log.Contains("tickPerTile : 96"));
 }
 
-TEST(GamePlayCtrl, ShortTracksOnlyGiveAnEmptyChart) {
+TEST(GamePlayCtrl, ShortTracksOnlyAreReportedAsNothingToPlay) {
+    MidiBuilder good;
+    auto& t = good.Track();
+    for (int i = 0; i < 10; ++i) t.Note(uint64_t(i) * 48, 48, 60);
+    GamePlayCtrl ctrl;
+    ASSERT_TRUE(ctrl.OnInitMidiFile(good.Build(), 48, true).ok());
+
     MidiBuilder m;
     m.Track().Note(0, 10, 60).Note(20, 10, 62);
     m.Track().Note(0, 10, 64);
-    GamePlayCtrl ctrl;
     int raised = 0;
-    GamePlayCtrl::OnNoteParsed.Add(&raised, [&](const std::vector<NoteGroup>& list) {
-        ++raised;
-        EXPECT_TRUE(list.empty());
-    });
-    EXPECT_TRUE(ctrl.OnInitMidiFile(m.Build(), 48, true).ok());
+    GamePlayCtrl::OnNoteParsed.Add(&raised, [&](const std::vector<NoteGroup>&) { ++raised; });
+    platform::LogCapture log;
+    const platform::Status s = ctrl.OnInitMidiFile(m.Build(), 96, false);
     GamePlayCtrl::OnNoteParsed.Remove(&raised);
-    EXPECT_EQ(raised, 1);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().find("no track has 10 notes"), std::string::npos) << s.error();
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(ctrl.list_group_notes.size(), 10u) << "the previous chart stays";
+    EXPECT_EQ(ctrl.tickPerTile, 48);
+    EXPECT_EQ(log.Texts(platform::LogLevel::Error).size(), 1u);
 }
 
 TEST(GamePlayCtrl, FailedFileKeepsThePreviousChartAndRaisesNothing) {

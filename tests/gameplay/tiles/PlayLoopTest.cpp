@@ -3,10 +3,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "gameplay/PlayHarness.h"
 #include "gameplay/tiles/TileWrong.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/render/SpriteRenderer.h"
 
 TEST(PlayLoop, StartTileStraddlesTheHitLineAndFirstTileTakesTheOtherParity) {
     for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -361,4 +364,112 @@ TEST(PlayLoop, SecondStartRecyclesTheTrackAndBeginsAgain) {
     EXPECT_EQ(h.ctrl->gameState, GameState::Init);
     EXPECT_EQ(h.ctrl->currentNoteData, 0);
     EXPECT_TRUE(h.startTile()->node()->activeSelf());
+}
+
+namespace {
+
+// A pass that ends on a chord: a long note and a short one struck together, as a recording's chart
+// gives them (rows 2 and 3 form one dual row).
+struct ChordEnding {
+    PlayHarness h;
+    TileData* longTile = nullptr;
+    TileData* shortTile = nullptr;
+
+    ChordEnding() {
+        h.SetChart({{0.0f}, {1.0f}, {2.0f, 1440}, {2.0f, 240}});
+        h.StartAndRelease();
+        TapAtHitLine(h.ctrl->tileActives[0]);
+        TapAtHitLine(h.ctrl->tileActives[1]);
+        longTile = h.ctrl->tileActives[2];
+        shortTile = h.ctrl->tileActives[3];
+        EXPECT_EQ(shortTile->tileDual, longTile);
+        WaitForHitLine(longTile);
+    }
+    void WaitForHitLine(TileData* t) {
+        ASSERT_TRUE(h.RunUntil([&] { return t->GetHeight() <= h.HitLine() - 1.0f; }));
+    }
+    platform::Vec2 HitPoint(const TileData* t) const {
+        return h.ScreenOf(platform::Vec3(t->node()->position().x, t->GetHeight() + 1.0f, 0));
+    }
+    void TapAtHitLine(TileData* t) {
+        WaitForHitLine(t);
+        const platform::Vec2 p = HitPoint(t);
+        h.window.Tap(p.x, p.y, 1);
+        h.Frame();
+        ASSERT_TRUE(t->isTapped);
+    }
+};
+
+}  // namespace
+
+TEST(PlayLoop, AChordsUntappedTileIsJudgedBeforeTheNextPassBegins) {
+    ChordEnding c;
+    // Only the short partner is taken; it leaves the screen long before its long neighbour would be
+    // missed.
+    c.TapAtHitLine(c.shortTile);
+    ASSERT_TRUE(c.h.RunUntil([&] { return c.h.misses > 0 || c.h.ctrl->currentLoop > 0; }));
+    EXPECT_EQ(c.h.misses, 1) << "the stranded tile is missed";
+    EXPECT_EQ(c.h.ctrl->currentLoop, 0);
+    c.h.RunSeconds(0.6f);
+    ASSERT_EQ(c.h.ctrl->gameState, GameState::Ready);
+
+    // Resuming on it finishes the pass; the next one plays as the first did.
+    const platform::Vec2 p = c.HitPoint(c.longTile);
+    c.h.window.Tap(p.x, p.y);
+    c.h.Frame();
+    ASSERT_EQ(c.h.ctrl->gameState, GameState::Playing);
+    ASSERT_TRUE(c.h.RunUntil([&] { return c.h.ctrl->currentLoop == 1; }));
+    c.h.Frame();
+    ASSERT_FALSE(c.h.ctrl->tileActives.empty());
+    TileData* row0 = c.h.ctrl->tileActives.front();
+    EXPECT_EQ(row0->note_index, 0);
+    c.TapAtHitLine(row0);
+    EXPECT_EQ(c.h.ctrl->gameState, GameState::Playing);
+    EXPECT_EQ(c.h.misses, 1);
+}
+
+TEST(PlayLoop, ALongTileHeldAcrossTheEndOfThePassFinishesFirst) {
+    ChordEnding c;
+    const platform::Vec2 p = c.HitPoint(c.longTile);
+    c.h.window.Press(p.x, p.y, 0);  // held
+    c.TapAtHitLine(c.shortTile);
+    const int finishedBefore = c.h.finished;
+    ASSERT_TRUE(c.h.RunUntil([&] { return c.h.ctrl->currentLoop > 0; }));
+    EXPECT_EQ(c.h.finished, finishedBefore + 1) << "the held tile reached its top before the jump back";
+    EXPECT_EQ(c.h.misses, 0);
+    c.h.window.Release(0);
+    c.h.Frame();
+    EXPECT_EQ(c.h.ctrl->gameState, GameState::Playing);
+}
+
+TEST(PlayLoop, ThinTilesAreDrawnAndTouchedAtHalfATileKeepingTheChartsLength) {
+    struct Case {
+        int32_t ticks;
+        float drawn;
+    };
+    for (const Case c : {Case{0, 2.4f}, Case{120, 2.4f}, Case{240, 2.4f}, Case{360, 3.6f}, Case{480, 4.8f}}) {
+        SCOPED_TRACE(c.ticks);
+        PlayHarness h;
+        h.SetChart({{0.0f, c.ticks}, {1.0f}});
+        h.StartAndRelease();
+        TileData* t = h.ctrl->tileActives.front();
+        EXPECT_FLOAT_EQ(t->sprite->size.y, c.drawn);
+        EXPECT_FLOAT_EQ(t->GetTopTile(), t->GetHeight() + c.drawn);
+        EXPECT_FLOAT_EQ(h.ctrl->TileHeight(h.ctrl->list_group_notes[0]), 4.8f * float(c.ticks) / 480.0f);
+        ASSERT_TRUE(h.RunUntil([&] { return t->GetHeight() <= h.HitLine() - 1.0f; }));
+        // A touch just above the note's own (zero) length takes the tile.
+        h.TouchWorld(t->node()->position().x, t->GetHeight() + 0.5f);
+        EXPECT_TRUE(t->isTapped);
+        EXPECT_EQ(h.misses, 0);
+    }
+}
+
+TEST(PlayLoop, SongFileAndRandomLaneHelpers) {
+    PlayHarness h;
+    auto clip = platform::AudioClip::Create("song", 2, 48000, std::vector<float>(9600));
+    h.ctrl->OnInitSongFile(clip);
+    EXPECT_EQ(h.screen.music->clip, clip);
+    std::set<int32_t> seen;
+    for (int i = 0; i < 64; ++i) seen.insert(h.ctrl->GetRandomLane(0, 3));
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 3}));
 }
