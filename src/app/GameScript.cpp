@@ -304,6 +304,11 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
     }
     if (c == "screenshot") {
         if (!hooks_.screenshot) return Fail(step, "no screenshots here");
+        if (phase_ == 0) {
+            if (hooks_.keepNextFrame) hooks_.keepNextFrame();
+            phase_ = 1;
+            return Outcome::Pending;
+        }
         platform::Status st = hooks_.screenshot(step.rest);
         if (!st) return Fail(step, st.error());
         return Outcome::Done;

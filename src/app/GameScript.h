@@ -34,7 +34,9 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
 class GameScript {
 public:
     struct Hooks {
-        // Saves the next frame to the file; the runner waits one frame for it.
+        // Asked one frame before `screenshot`, so the host can keep that frame's picture.
+        std::function<void()> keepNextFrame;
+        // Saves the frame drawn last to the file.
         std::function<platform::Status(const std::string& file)> screenshot;
         // One line of output (a JSON step report).
         std::function<void(const std::string& line)> print;

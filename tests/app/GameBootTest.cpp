@@ -142,7 +142,7 @@ ScriptRun RunScript(platform::Engine& engine, const std::string& text, int maxFr
     EXPECT_TRUE(steps) << steps.error();
     ScriptRun run;
     if (!steps) return run;
-    GameScript script(std::move(*steps), {nullptr, [&](const std::string& l) { run.lines.push_back(l); }},
+    GameScript script(std::move(*steps), {nullptr, nullptr, [&](const std::string& l) { run.lines.push_back(l); }},
                       true);
     for (int i = 0; i < maxFrames && !engine.quitRequested(); ++i) {
         engine.Frame();
