@@ -23,6 +23,7 @@
 #include "platform/services/AnalyticsBackend.h"
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/services/MeasurementProtocolAnalytics.h"
+#include "platform/services/RestRemoteConfig.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
