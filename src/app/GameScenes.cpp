@@ -222,8 +222,10 @@ Node* BuildGamePlay(Node* parent) {
 
     Node* error = Ui(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
     Panel(error, Color::white(), 40);
-    Label(error, "<b>Download failed</b>", {0, 170}, 64, kWarn);
-    platform::Text* line = Label(error, "", {0, 50}, 40, kInk, AnchorPreset::Center, 840);
+    Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn);
+    platform::Text* line = Label(error, "", {0, 40}, 40, kInk, AnchorPreset::Center, 820);
+    line->node()->GetComponent<platform::RectTransform>()->sizeDelta = {820, 140};
+    line->SetWrap(true);
     auto* loader = canvasNode->AddComponent<LoadSongFileCtrl>();
     MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent)->onClick.Add(loader, [loader] {
         loader->TryDownloadAgain();

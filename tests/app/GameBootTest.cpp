@@ -131,6 +131,29 @@ TEST_F(Boot, FirstStartPlaysTheTutorialThenTheListOpens) {
     EXPECT_EQ(game.services->sessionData.placement, "songlist");
 }
 
+TEST_F(Boot, OfflineSongWithoutFilesShowsTheErrorPanelAndBackGoesToTheList) {
+    Start();
+    h->engine.RunSeconds(1.0f);  // the tutorial
+    game.services->GoHome();
+    h->engine.RunSeconds(0.5f);
+    game.services->catalogue.embedData.clear();
+    game.services->catalogue.embedInfoMapper.clear();
+    game.services->PlayChallengeMode(26);  // not cached, not built in, and no network
+    h->engine.RunSeconds(1.0f);
+    LoadSongFileCtrl* loader = CurrentSongLoader();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(loader->errorShown());
+    EXPECT_EQ(loader->errorText->text(), LoadSongFileCtrl::kDownloadFailedText);
+    h->Frame();
+    Keep("boot-5-error.png");
+    ButtonShowing("Retry")->Click();  // still offline: the panel comes back
+    h->engine.RunSeconds(0.5f);
+    EXPECT_TRUE(CurrentSongLoader()->errorShown());
+    ButtonShowing("Back")->Click();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_EQ(Screen(), SceneConstant::Songlist);
+}
+
 // Runs a script to its end on the booted game; the step lines and the failure come back.
 struct ScriptRun {
     std::vector<std::string> lines;
