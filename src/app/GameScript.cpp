@@ -7,7 +7,9 @@
 
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/AlignCamera.h"
+#include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/LaneTouch.h"
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
@@ -119,6 +121,11 @@ bool MissPoint(platform::Vec2& out) {
         ctrl->gameCamera->WorldToScreenPoint({ctrl->alignCamera->lanes[static_cast<size_t>(lane)], y, 0});
     out = {s.x, s.y};
     return true;
+}
+
+Node* PlayRoot(GamePlayCtrl& ctrl) {
+    Node* n = ctrl.node();
+    return n->parent() ? n->parent() : n;
 }
 
 }  // namespace
@@ -256,7 +263,14 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
                                           CurrentScreen());
                 return Outcome::Pending;
             }
-            ctrl->isAutoMode = true;
+            // A perfect player's touches, judged as a finger's are.
+            if (LaneTouch* touch = PlayRoot(*ctrl)->GetComponentInChildren<LaneTouch>(true)) {
+                auto* demo = touch->node()->AddComponent<DemoPlayer>();
+                demo->ctrl = ctrl;
+                demo->touch = touch;
+            } else {
+                ctrl->isAutoMode = true;
+            }
             if (ctrl->gameState == GameState::Init) {
                 start->OnTileTap({});
                 start->OnTileUp();
@@ -268,6 +282,7 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         if (!ctrl) return Fail(step, "the song stopped during the demo, now " + CurrentScreen());
         if (elapsed_ < limit) return Outcome::Pending;
         ctrl->isAutoMode = false;
+        if (auto* demo = PlayRoot(*ctrl)->GetComponentInChildren<DemoPlayer>(true)) platform::Destroy(demo);
         return Outcome::Done;
     }
     if (c == "miss" || c == "tap") {

@@ -65,7 +65,7 @@ struct Boot : testing::Test {
         platform::Log::SetPrinting(true);
         unsetenv("TILES_ASSETS_DIR");
     }
-    void Start(int width = 540, int height = 960) {
+    void Start(int width = 270, int height = 480) {
         h = std::make_unique<RenderHarness>(width, height);
         platform::CurlTransport::Install(h->engine);  // cached files come through file:// requests
         game = BuildGameScene();
