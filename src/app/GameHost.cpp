@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/FramePacer.h"
+#include "app/DesktopHost.h"
 #include "app/GameScenes.h"
 #include "app/GameScript.h"
 #include "platform/audio/AudioSystem.h"
@@ -13,10 +13,11 @@
 #include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/input/InputSystem.h"
 #include "platform/net/desktop/CurlTransport.h"
-#include "platform/render/AttachWindow.h"
 #include "platform/render/HeadlessWindow.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
@@ -85,12 +86,11 @@ int RunHeadless(const GameRunOptions& o) {
     bool drawNext = false;
     GameScript::Hooks hooks;
     hooks.keepNextFrame = [&] { drawNext = true; };
-    hooks.screenshot = [&](const std::string& file) { return window.SaveFramePng(file); };
+    hooks.screenshot = [&](const std::string& file) { return platform::SaveFramePng(window.device(), file); };
     int rc = 0;
     auto script = LoadScript(o, hooks, rc);
     if (rc) return rc;
-    GameScene game = BuildGameScene();
-    (void)game;
+    BuildGameScene();
     const int frames = o.frames > 0 ? o.frames : (script ? 0 : 1);
     for (int frame = 0; !engine.quitRequested(); ++frame) {
         const bool last = frames > 0 && frame == frames - 1;
@@ -109,7 +109,7 @@ int RunHeadless(const GameRunOptions& o) {
         if (CurrentSongLoader()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!o.screenshot.empty()) {
-        if (auto st = window.SaveFramePng(o.screenshot); !st) {
+        if (auto st = platform::SaveFramePng(window.device(), o.screenshot); !st) {
             std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
             return 1;
         }
@@ -124,13 +124,13 @@ int RunWindow(const GameRunOptions& o) {
     wo.width = o.width;
     wo.height = o.height;
     wo.software = o.software;
-    auto window = platform::SdlWindow::Open(wo);
-    if (!window) {
-        std::fprintf(stderr, "tiles: cannot open a window: %s (try --headless)\n", window.error().c_str());
+    auto host = DesktopHost::Open(wo);
+    if (!host) {
+        std::fprintf(stderr, "tiles: cannot open a window: %s (try --headless)\n", host.error().c_str());
         return 1;
     }
-    platform::Engine engine(std::make_unique<platform::RealClock>());
-    platform::AttachWindow(engine, window->get());
+    platform::Engine& engine = (*host)->engine();
+    platform::RenderDevice& device = (*host)->window().device();
     if (auto st =
             engine.GetSystem<platform::AudioSystem>().SetDevice(std::make_unique<platform::SdlAudioDevice>());
         !st)
@@ -138,30 +138,21 @@ int RunWindow(const GameRunOptions& o) {
     platform::CurlTransport::Install(engine);
     Services services;
     GameScript::Hooks hooks;
-    hooks.keepNextFrame = [&] { (*window)->device().captureNextFrame = true; };
-    hooks.screenshot = [&](const std::string& file) { return (*window)->SaveFramePng(file); };
+    hooks.keepNextFrame = [&] { device.KeepNextFrame(); };
+    hooks.screenshot = [&](const std::string& file) { return platform::SaveFramePng(device, file); };
     int rc = 0;
     auto script = LoadScript(o, hooks, rc);
     if (rc) return rc;
-    GameScene game = BuildGameScene();
-    (void)game;
-    FramePacer pacer;
-    for (int frame = 0; !engine.quitRequested(); ++frame) {
-        const bool last = o.frames > 0 && frame == o.frames - 1;
-        if (last && !o.screenshot.empty()) (*window)->device().captureNextFrame = true;
-        engine.Frame();
-        if (last) break;
-        if (script && !script->AfterFrame()) break;
-        pacer.Wait(engine.targetFrameRate);
+    BuildGameScene();
+    DesktopHost::RunOptions run;
+    run.frames = o.frames;
+    run.screenshot = o.screenshot;
+    if (script) run.afterFrame = [&] { return script->AfterFrame(); };
+    if (auto st = (*host)->Run(run); !st) {
+        std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
+        return 1;
     }
-    if (!o.screenshot.empty()) {
-        if (auto st = (*window)->SaveFramePng(o.screenshot); !st) {
-            std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-            rc = 1;
-        }
-    }
-    platform::AttachWindow(engine, nullptr);
-    return rc ? rc : Finish(script.get());
+    return Finish(script.get());
 }
 
 }  // namespace

@@ -33,22 +33,18 @@ AnalyticParams SongParams(const SongDataModel& song, const std::string& placemen
 
 }  // namespace
 
+void GameServices::OnSecondInstance() { platform::Log::Warning("GameServices should have only 1 instance!"); }
+
 void GameServices::Awake() {
-    if (instance) {
-        Log::Warning("GameServices should have only 1 instance!");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     catalogue.LoadBuiltins();
 }
 
-void GameServices::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GameServices::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void GameServices::Init() {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     ApplySongData([this] { CompleteStartUp(); });
 }
 
@@ -60,7 +56,7 @@ void GameServices::CompleteStartUp() {
 }
 
 void GameServices::ApplySongData(std::function<void()> Oncompleted) {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     catalogue.ApplySongData(*this, std::move(Oncompleted));
 }
 
@@ -215,7 +211,7 @@ void GameServices::UpdateGameProfile() {
 
 void GameServices::OnApplicationPause(bool paused) {
     (void)paused;
-    if (idle_ || !isInitialized) return;
+    if (!IsTheInstance() || !isInitialized) return;
     UpdateGameProfile();
     if (lastSongPlayed && lastSongPlayed->id > 0)
         PlayerPrefs::SetString(LASTSONGPLAYED_KEY, platform::ToJsonText(*lastSongPlayed));

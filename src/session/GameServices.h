@@ -10,6 +10,7 @@
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/SingletonMono.h"
 #include "session/GameMode.h"
 #include "session/SessionGameData.h"
 #include "session/SessionRun.h"
@@ -21,9 +22,8 @@ enum class ProfileChangeType : int32_t {
     Other = 2,
 };
 
-class GameServices : public platform::Component {
+class GameServices : public platform::SingletonMono<GameServices> {
 public:
-    static inline GameServices* instance = nullptr;
     static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
     static constexpr const char* LASTSONGPLAYED_KEY = "LASTSONGPLAYED";
 
@@ -41,6 +41,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
     void OnApplicationPause(bool paused) override;
 
     // Start-up: loads the catalogue, then the profile, then opens the first screen.
@@ -87,5 +88,4 @@ public:
 
 private:
     void CompleteStartUp();
-    bool idle_ = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/desktop/CurlTransport.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Text.h"
 #include "platform/screens/ScreenManager.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -78,8 +79,9 @@ struct Boot : testing::Test {
     }
     std::string Screen() const { return platform::ScreenManager::Instance()->currentScreen(); }
     void Keep(const char* name) {
-        if (const char* d = std::getenv("TILES_SCREENSHOT_DIR"))
-            ASSERT_TRUE(h->window.SaveFramePng(std::string(d) + "/" + name));
+        if (const char* d = std::getenv("TILES_SCREENSHOT_DIR")) {
+            ASSERT_TRUE(platform::SaveFramePng(h->window.device(), std::string(d) + "/" + name));
+        }
     }
 };
 
@@ -165,8 +167,8 @@ ScriptRun RunScript(platform::Engine& engine, const std::string& text, int maxFr
     EXPECT_TRUE(steps) << steps.error();
     ScriptRun run;
     if (!steps) return run;
-    GameScript script(std::move(*steps), {nullptr, nullptr, [&](const std::string& l) { run.lines.push_back(l); }},
-                      true);
+    GameScript script(std::move(*steps),
+                      {nullptr, nullptr, [&](const std::string& l) { run.lines.push_back(l); }}, true);
     for (int i = 0; i < maxFrames && !engine.quitRequested(); ++i) {
         engine.Frame();
         if (!script.AfterFrame()) break;

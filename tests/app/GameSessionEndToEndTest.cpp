@@ -17,13 +17,14 @@
 #include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/input/InputSystem.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/desktop/ContentServer.h"
 #include "platform/net/desktop/CurlTransport.h"
-#include "platform/render/AttachWindow.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/services/AnalyticsEventLog.h"
@@ -140,8 +141,8 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
                 engine->Frame();
                 platform::AttachWindow(*engine, nullptr);
                 engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-                ASSERT_TRUE(window.SaveFramePng(std::string(std::getenv("TILES_SCREENSHOT_DIR")) +
-                                                "/mid-download.png"));
+                ASSERT_TRUE(platform::SaveFramePng(
+                    window.device(), std::string(std::getenv("TILES_SCREENSHOT_DIR")) + "/mid-download.png"));
                 unsetenv("TILES_SCREENSHOT_DIR");
             }
         }

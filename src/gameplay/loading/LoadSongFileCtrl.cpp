@@ -96,7 +96,7 @@ void LoadSongFileCtrl::OnCompletedMp3(std::optional<WebRequest::RequestResult> w
         ShowError(kDownloadFailedText);
         return;
     }
-    platform::AudioClipPtr clip = w->request->audioClip();
+    platform::AudioClipPtr clip = w->audioClip();
     if (!clip) {
         // Cached or served bytes that are no recording: fetch them afresh on retry.
         Log::Error("LoadSongFileCtrl: the recording does not decode");
