@@ -30,6 +30,7 @@
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
+#include "ui/SessionScreenFlow.h"
 #include "ui/widgets/Button.h"
 
 using platform::AnchorPreset;
@@ -304,6 +305,7 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.services = g.root->AddComponent<GameServices>();
     g.root->AddComponent<ScreenTransition>();
     g.root->AddComponent<Tiny::PopupController>();
+    g.root->AddComponent<SessionScreenFlow>();
     auto* helper = g.root->AddComponent<AnalyticHelper>();
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());

@@ -1,16 +1,13 @@
 #include "session/GameServices.h"
 
 #include "content/BuiltinAssets.h"
-#include "session/GameConstant.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "session/GameConstant.h"
+#include "session/SessionScreens.h"
 #include "session/UserDataHelper.h"
-#include "ui/PopupController.h"
-#include "ui/PopupNames.h"
-#include "ui/SceneConstant.h"
-#include "ui/ScreenTransition.h"
 
 using platform::Log;
 using platform::PlayerPrefs;
@@ -93,9 +90,9 @@ void GameServices::PlayGame(std::shared_ptr<const SongDataModel> song, GameMode 
     sessionData.song = std::move(song);
     sessionData.gameMode = gameMode;
     sessionData.placement = placement;
-    if (ScreenTransition* transition = ScreenTransition::instance) {
-        transition->HideMenu();
-        transition->ChangeScreen(SceneConstant::GamePlay, true);
+    if (SessionScreens* screens = SessionScreens::current) {
+        screens->HideMenu();
+        screens->ChangeScreen(SessionScreens::Screen::GamePlay);
     }
     if (sessionData.song)
         AnalyticHelper::Log(AnalyticHelper::EventName::SONG_PLAY, SongParams(*sessionData.song, placement));
@@ -112,16 +109,15 @@ void GameServices::PlayChallengeMode(int32_t idSong) {
 }
 
 void GameServices::GoHome() {
-    if (ScreenTransition* transition = ScreenTransition::instance)
-        transition->ChangeScreen(SceneConstant::Songlist, true);
+    if (SessionScreens* screens = SessionScreens::current)
+        screens->ChangeScreen(SessionScreens::Screen::Songlist);
 }
 
 void GameServices::FinishGame() {
-    ScreenTransition* transition = ScreenTransition::instance;
-    if (!transition) return;
-    transition->ChangeScreen(SceneConstant::Result, true, [] {
-        if (ScreenTransition* t = ScreenTransition::instance) t->ShowMenu();
-    });
+    if (SessionScreens* screens = SessionScreens::current)
+        screens->ChangeScreen(SessionScreens::Screen::Result, [] {
+            if (SessionScreens* s = SessionScreens::current) s->ShowMenu();
+        });
 }
 
 void GameServices::RewardWhenGameFinish() {
@@ -168,8 +164,7 @@ void GameServices::SongBuy(const SongDataModel& song, const std::string& placeme
         return;
     }
     if (profile->diamond < song.typeValue) {
-        if (Tiny::PopupController* popups = Tiny::PopupController::instance)
-            popups->Popup(Tiny::PopupNames::WatchAds);
+        if (SessionScreens* screens = SessionScreens::current) screens->OpenWatchAds();
         return;
     }
     profile->BuySong(song.id);

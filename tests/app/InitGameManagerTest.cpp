@@ -18,6 +18,7 @@
 #include "ui/MenuScreen.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
+#include "ui/SessionScreenFlow.h"
 
 using platform::LogCapture;
 using platform::LogLevel;
@@ -62,6 +63,7 @@ struct StartUp : testing::Test {
         node->AddComponent<UserDataHelper>();
         services = node->AddComponent<GameServices>();
         node->AddComponent<ScreenTransition>();
+        node->AddComponent<SessionScreenFlow>();
         manager = node->AddComponent<InitGameManager>();
     }
     // The seconds a "-----> Finished ..." line reports; -1 when the line is not there.

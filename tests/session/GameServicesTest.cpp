@@ -4,7 +4,6 @@
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
-#include "session/GameConstant.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -14,6 +13,7 @@
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/Json.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "session/GameConstant.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "support/FakeRemoteConfig.h"
@@ -24,6 +24,7 @@
 #include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
+#include "ui/SessionScreenFlow.h"
 
 using platform::Node;
 using platform::PlayerPrefs;
@@ -97,6 +98,7 @@ struct Session : testing::Test {
         manager = node->AddComponent<platform::ScreenManager>();
         node->AddComponent<ScreenTransition>();
         popups = node->AddComponent<Tiny::PopupController>();
+        node->AddComponent<SessionScreenFlow>();
         analytics = node->AddComponent<RecordingAnalytics>();
         auto* helper = node->AddComponent<AnalyticHelper>();
         helper->analytics.push_back(analytics);

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "gameplay/loading/LoadSongFileCtrl.h"
 #include "content/MainThread.h"
 #include "content/SongDataModel.h"
 #include "content/WebRequest.h"
 #include "gameplay/TinyMidi.h"
+#include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -24,6 +24,7 @@
 #include "support/ScreenScenes.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
+#include "ui/SessionScreenFlow.h"
 
 using platform::Node;
 using testing::ElementsAre;
@@ -61,6 +62,7 @@ struct SongLoading : NetHarness, testing::Test {
         services->catalogue.embedData.clear();
         manager = node->AddComponent<platform::ScreenManager>();
         node->AddComponent<ScreenTransition>();
+        node->AddComponent<SessionScreenFlow>();
     }
 
     // A song whose files the server holds under /songs/; no MP3 when `mp3` is empty.
