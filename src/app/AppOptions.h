@@ -26,6 +26,7 @@ void AddCatalogueCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
+void AddCloudCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.

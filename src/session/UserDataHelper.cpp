@@ -79,6 +79,38 @@ void UserDataHelper::UpdateData() {
     cloud->UpdateData(*this);
 }
 
+void UserDataHelper::LogInWithFacebook(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LogInWithFacebook(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->FBCallBack(*this, fBProfile, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LinkFacebookDataToParse(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::UnlinkFBAndParse() {
+    if (cloud)
+        cloud->UnlinkFBAndParse(*this);
+    else if (user_data)
+        user_data->UnlinkFB();
+}
+
+void ProfileCloud::UnlinkFBAndParse(UserDataHelper& store) {
+    if (store.user_data) store.user_data->UnlinkFB();
+}
+
 void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);

@@ -39,6 +39,14 @@ public:
     // Uploads the profile when an account is linked and logged in.
     void UpdateData();
 
+    // Linking the profile to the cloud copy through the installed cloud half; each callback gets the
+    // outcome once (false without a cloud half).
+    void LogInWithFacebook(ProfileCloud::ResponseCallback callback);
+    void FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback);
+    void LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback);
+    // Drops the Facebook identity from the profile and logs out; the backend is not told.
+    void UnlinkFBAndParse();
+
 private:
     bool WriteProfile();
     void KeepDamagedFileAside(const std::string& path);
