@@ -138,6 +138,22 @@ TEST_F(SongLoading, FailedRecordingShowsThePanelAndRetryFetchesOnlyIt) {
     EXPECT_EQ(starts, 1);
 }
 
+TEST_F(SongLoading, RetryDoesNotAskAgainForAFileStillComingIn) {
+    auto song = Song(Bytes(tinymidi::EvenNotes(12)), Recording());
+    server.AddFault({.path = "/songs/12.mp3", .status = 500});
+    server.AddFault({.path = "/songs/12.mid", .delayMs = 400});
+    platform::LogCapture quiet;
+    Load(song);
+    ASSERT_TRUE(RunUntil([&] { return Failed(); }));
+    EXPECT_FALSE(loader->stepMid);  // still on its way
+    server.ClearFaults();
+    loader->TryDownloadAgain();
+    ASSERT_TRUE(RunUntil([&] { return Started(); }));
+    EXPECT_THAT(server.RequestedPaths(),
+                testing::UnorderedElementsAre("/songs/12.mp3", "/songs/12.mid", "/songs/12.mp3"));
+    EXPECT_EQ(starts, 1);
+}
+
 TEST_F(SongLoading, MidiFileWithoutAChartShowsThePanelAndBackGoesToTheList) {
     struct Case {
         const char* what;
