@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/AppOptions.h"
 #include "app/DesktopHost.h"
 #include "app/GameScenes.h"
 #include "app/GameScript.h"
@@ -50,13 +51,13 @@ std::unique_ptr<GameScript> LoadScript(const GameRunOptions& o, GameScript::Hook
     auto text = platform::File::ReadAll(o.script);
     if (!text) {
         std::fprintf(stderr, "tiles: %s: %s\n", o.script.c_str(), text.error().c_str());
-        rc = 2;
+        rc = kExitBadInput;
         return nullptr;
     }
     auto steps = ParseGameScript(*text);
     if (!steps) {
         std::fprintf(stderr, "tiles: %s: %s\n", o.script.c_str(), steps.error().c_str());
-        rc = 2;
+        rc = kExitBadInput;
         return nullptr;
     }
     hooks.print = [](const std::string& line) {
@@ -111,7 +112,7 @@ int RunHeadless(const GameRunOptions& o) {
     if (!o.screenshot.empty()) {
         if (auto st = platform::SaveFramePng(window.device(), o.screenshot); !st) {
             std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-            return 1;
+            return 3;
         }
     }
     engine.GetSystem<platform::InputSystem>().SetWindow(nullptr);
@@ -127,7 +128,7 @@ int RunWindow(const GameRunOptions& o) {
     auto host = DesktopHost::Open(wo);
     if (!host) {
         std::fprintf(stderr, "tiles: cannot open a window: %s (try --headless)\n", host.error().c_str());
-        return 1;
+        return 3;
     }
     platform::Engine& engine = (*host)->engine();
     platform::RenderDevice& device = (*host)->window().device();
@@ -150,7 +151,7 @@ int RunWindow(const GameRunOptions& o) {
     if (script) run.afterFrame = [&] { return script->AfterFrame(); };
     if (auto st = (*host)->Run(run); !st) {
         std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-        return 1;
+        return 3;
     }
     return Finish(script.get());
 }

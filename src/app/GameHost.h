@@ -15,5 +15,6 @@ struct GameRunOptions {
     bool software = false;
 };
 
-// The process exit code: 0, or 1 when a script step failed, 2 on bad input.
+// The process exit code: 0; 1 when a script step failed; 2 for a script that cannot be read; 3 when
+// no window opens or a screenshot cannot be written.
 int RunBootedGame(const GameRunOptions& options);

@@ -58,7 +58,10 @@ void GameServices::ApplySongData(std::function<void()> Oncompleted) {
 }
 
 std::vector<SongDataModel> GameServices::GetNotPlayedSongs() const {
-    return catalogue.GetNotPlayedSongs(hasPlayed);
+    const UserDataHelper* store = UserDataHelper::instance;
+    if (!store || !store->IsInit || !store->user_data) return catalogue.GetNotPlayedSongs({});
+    const std::shared_ptr<UserDataModel> profile = store->user_data;
+    return catalogue.GetNotPlayedSongs([&profile](int32_t id) { return profile->HasPlayed(id); });
 }
 
 void GameServices::ApplyGameProfile() {
@@ -68,10 +71,6 @@ void GameServices::ApplyGameProfile() {
         return;
     }
     helper->Init();
-    hasPlayed = [](int32_t id) {
-        const UserDataModel* profile = LiveProfile();
-        return profile && profile->HasPlayed(id);
-    };
 }
 
 bool GameServices::PlayFirstSong() {
