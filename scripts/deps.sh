@@ -22,7 +22,13 @@ PACKAGES=(
   emscripten xvfb xauth
   # a sound server for the music-timing checks (a null sink, no sound card needed)
   pulseaudio pulseaudio-utils
+  # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
+  curl
 )
+
+# Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps
+# it, since Debian's npm would pull its own older Node.js in beside it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

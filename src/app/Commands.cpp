@@ -13,5 +13,6 @@ void RegisterCommands(CLI::App& app) {
     AddCalibrateCommand(app);
     AddServeCommand(app);
     AddChartCommand(app);
+    AddCloudCommand(app);
     AddDemoCommand(app);
 }

@@ -36,7 +36,8 @@ class MixerCore {
 public:
     static constexpr int kChannels = 2;
     static constexpr int kMaxVoices = MixerStatus::kMaxVoices;
-    static constexpr int kMaxBlock = 1024;  // longer Render calls are cut into blocks of this size
+    static constexpr int kMaxBlock = 1024;           // longer Render calls are cut into blocks of this size
+    static constexpr float kLimiterCeiling = 0.98f;  // the master's output never goes above this
 
     MixerCore(int sampleRate, const MixerLayout& layout);
     ~MixerCore();
@@ -69,6 +70,7 @@ private:
     void Apply(const AudioCommand& c);
     void RenderBlock(float* out, int frames);
     void RenderVoice(Voice& v, int frames);
+    void Limit(const float* in, float gain, float* out, int frames);
     void PublishStatus();
     double Step(const Voice& v) const;  // clip frames per output frame
 
@@ -83,6 +85,8 @@ private:
     double callbackStamp_ = 0;
     double (*stampSource_)() = nullptr;
     uint64_t appliedSeq_ = 0;
+    float limiterGain_ = 1.0f;
+    const float limiterRelease_;  // share of the way back to full gain per frame
 };
 
 }  // namespace platform
