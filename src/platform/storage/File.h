@@ -21,6 +21,10 @@ public:
     // Tests: called after the temp file is written and before the rename; returning false simulates
     // a crash at that moment (the temp file stays behind, the target is untouched).
     static void SetBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook);
+
+    // Called on the writing thread after each write, removal or rename that changed a file, so a
+    // host whose files live in memory first (the browser's IndexedDB) can persist them.
+    static void SetAfterChangeHook(std::function<void(const std::string& path)> hook);
 };
 
 }  // namespace platform
