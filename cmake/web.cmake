@@ -35,7 +35,7 @@ add_custom_target(tiles_web_stage DEPENDS ${TILES_WEB_STAGE}/.staged)
 add_dependencies(tiles_web tiles_web_stage)
 
 target_link_options(tiles_web PRIVATE ${TILES_WEB_FLAGS}
-  -sFETCH=1 -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sMINIFY_HTML=0 -sFETCH=1 -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,ccall,cwrap
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"

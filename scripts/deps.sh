@@ -12,20 +12,22 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
-  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev zlib1g-dev ca-certificates
   # score server: its databases, and the load tool of its benchmark
   libsqlite3-dev libpqxx-dev postgresql wrk
   # content pipeline and fonts
   fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei
-  # browser build check and window tests
-  emscripten xvfb xauth
+  # browser build, its browser tests (chromium driven by playwright-core on node), window tests
+  emscripten xvfb xauth chromium nodejs
 )
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Debian's node comes without npm; a node from elsewhere brings its own.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""

@@ -22,7 +22,8 @@ def main() -> int:
     manifest = json.loads((assets / "embed.json").read_text())
     keep = {"embed.json", "fonts.json", manifest.get("remoteConfig", "remote_config.json"),
             manifest["songTxt"], manifest["localizationTxt"]}
-    keep.update(entry["path"] for entry in manifest.get("embedData", []))
+    # Recordings are most of the bytes: they come from the server beside the page when a song opens.
+    keep.update(e["path"] for e in manifest.get("embedData", []) if not e["path"].endswith(".mp3"))
     for name in sorted(keep):
         src = assets / name
         if src.is_file():

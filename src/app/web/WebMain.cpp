@@ -24,17 +24,19 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/net/web/FetchTransport.h"
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
 #include "session/LocalPlaySession.h"
 
@@ -74,11 +76,13 @@ void Frame() {
     const double begin = emscripten_get_now();
     g.engine->Frame();
     const double end = emscripten_get_now();
-    if (g.frameMs.size() == kFrameTimesKept) g.frameMs.erase(g.frameMs.begin());
-    g.frameMs.push_back(static_cast<float>(end - begin));
-    if (g.firstFrameAt < 0) {
-        g.firstFrameAt = end;
-        ReportFirstFrame();
+    if (g.screen.ctrl) {
+        if (g.frameMs.size() == kFrameTimesKept) g.frameMs.erase(g.frameMs.begin());
+        g.frameMs.push_back(static_cast<float>(end - begin));
+        if (g.firstFrameAt < 0) {
+            g.firstFrameAt = end;
+            ReportFirstFrame();
+        }
     }
     platform::WebStorage::FlushIfDirty();
 }
@@ -107,7 +111,48 @@ void StartPlay(const BuiltinSong& song, const std::string& midi, platform::Audio
         if (!dynamic_cast<TileStart*>(&t)) ++g.tapped;
     });
     ReportStatus("");
-    emscripten_set_main_loop(Frame, 0, 0);
+}
+
+void DecodeAndStart(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi, std::string mp3) {
+    ReportStatus("Decoding the song");
+    const int rate = g_game->engine->GetSystem<platform::AudioSystem>().sampleRate();
+    platform::BrowserMp3::DecodeAsync(std::move(mp3), song->mp3Path, rate,
+                                      [song, midi](platform::Expected<platform::AudioClipPtr> clip) {
+                                          if (!clip) return Fail(clip.error());
+                                          StartPlay(*song, *midi, *clip);
+                                      });
+}
+
+// The recording: shipped in the page's files, cached from an earlier visit, or downloaded from the
+// content folder beside the page (then cached, so a reload does not fetch it again).
+platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
+    if (auto shipped = platform::File::ReadAll(song->mp3Path)) {
+        DecodeAndStart(song, midi, std::move(*shipped));
+        co_return;
+    }
+    const std::string rel = song->mp3Path.substr(song->mp3Path.find("/content/") + 1);
+    const std::string cached = platform::Storage::PathOf("cache/" + rel.substr(rel.rfind('/') + 1));
+    if (auto bytes = platform::File::ReadAll(cached)) {
+        DecodeAndStart(song, midi, std::move(*bytes));
+        co_return;
+    }
+    auto request = platform::HttpRequest::Get(rel);
+    request->SetTimeout(60);
+    request->Send();
+    while (!request->isDone()) {
+        const float p = request->downloadProgress();
+        const std::string text = p >= 0 ? "Downloading the song " + std::to_string(static_cast<int>(p * 100)) + "%"
+                                        : "Downloading the song";
+        ReportStatus(text.c_str());
+        co_await platform::NextFrame{};
+    }
+    if (request->isNetworkError() || request->isHttpError()) {
+        Fail(rel + ": " + request->error());
+        co_return;
+    }
+    if (auto st = platform::File::WriteAtomic(cached, request->bytes()); !st)
+        platform::Log::Warning("cannot cache the song: " + st.error());
+    DecodeAndStart(song, midi, request->bytes());
 }
 
 void Boot() {
@@ -127,22 +172,15 @@ void Boot() {
         platform::Log::Warning("no sound: " + st.error());
         g.audio = nullptr;
     }
+    emscripten_set_main_loop(Frame, 0, 0);
     auto song = FindBuiltinSong(SongFromAddress(kDefaultSong));
     if (!song) return Fail(song.error());
     auto midi = platform::File::ReadAll(song->midiPath);
     if (!midi) return Fail(midi.error());
     if (song->mp3Path.empty()) return StartPlay(*song, *midi, nullptr);
-    auto mp3 = platform::File::ReadAll(song->mp3Path);
-    if (!mp3) return Fail(mp3.error());
-    ReportStatus("Decoding the song");
-    const int rate = g.engine->GetSystem<platform::AudioSystem>().sampleRate();
-    auto keep = std::make_shared<BuiltinSong>(*song);
-    auto midiBytes = std::make_shared<std::string>(std::move(*midi));
-    platform::BrowserMp3::DecodeAsync(std::move(*mp3), song->mp3Path, rate,
-                                      [keep, midiBytes](platform::Expected<platform::AudioClipPtr> clip) {
-                                          if (!clip) return Fail(clip.error());
-                                          StartPlay(*keep, *midiBytes, *clip);
-                                      });
+    auto* loader = platform::Node::Create("SongLoader")->AddComponent<platform::Component>();
+    loader->StartCoroutine(FetchRecording(std::make_shared<BuiltinSong>(std::move(*song)),
+                                          std::make_shared<std::string>(std::move(*midi))));
 }
 
 // CSS pixels of a world point.
