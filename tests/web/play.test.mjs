@@ -116,6 +116,9 @@ try {
 
   const taps = await playFor(page, seconds * 1000, 844);
   const played = await state(page);
+  figures.drawCalls = played.drawCalls;
+  figures.quads = played.quads;
+  figures.overdraw = +played.overdraw.toFixed(2);
   await page.screenshot({ path: path.join(shots, '3-playing.png') });
   if (played.misses !== 0) fail(`misses: ${played.misses}`);
   if (played.state !== 'Playing') fail(`state after ${seconds} s: ${played.state}`);

@@ -213,6 +213,9 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["pixelRatio"] = g.window->pixelRatio();
     j["width"] = g.window->width();
     j["height"] = g.window->height();
+    j["drawCalls"] = g.window->device().drawCallsLastFrame();
+    j["quads"] = g.window->device().quadsLastFrame();
+    j["overdraw"] = g.window->device().overdrawLastFrame();
     if (const TileStart* start = g.screen.pool->GetTileStart(); start && ctrl.gameState == GameState::Init) {
         const platform::Vec3 p = start->node()->position();
         const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});

@@ -26,6 +26,14 @@ void main() {
   vLocal = aLocal; vUv = aUv; vColor = aColor; vSize = aSize; vRadius = aRadius; vRadial = aRadial;
 })";
 
+// Most quads are plain: a cheaper shader for them keeps the fill rate of a software GL (SwiftShader)
+// and of slow phones up.
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTex;
+varying vec2 vUv; varying vec4 vColor;
+void main() { gl_FragColor = vColor * texture2D(uTex, vUv); })";
+
 const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uTex;
@@ -73,21 +81,26 @@ void Upload(unsigned tex, const Bitmap& b) {
 
 }  // namespace
 
-WebGlRenderDevice::WebGlRenderDevice() {
-    program_ = glCreateProgram();
+unsigned WebGlRenderDevice::MakeProgram(const char* fragment, int& viewport) {
+    const unsigned program = glCreateProgram();
     const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
     const char* names[] = {"aPos", "aLocal", "aUv", "aColor", "aSize", "aRadius", "aRadial"};
-    for (unsigned i = 0; i < 7; ++i) glBindAttribLocation(program_, i, names[i]);
-    glLinkProgram(program_);
+    for (unsigned i = 0; i < 7; ++i) glBindAttribLocation(program, i, names[i]);
+    glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    glUseProgram(program_);
-    uViewport_ = glGetUniformLocation(program_, "uViewport");
-    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    glUseProgram(program);
+    viewport = glGetUniformLocation(program, "uViewport");
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    return program;
+}
 
+WebGlRenderDevice::WebGlRenderDevice() {
+    program_ = MakeProgram(kFragmentShader, uViewport_);
+    plainProgram_ = MakeProgram(kPlainFragmentShader, uPlainViewport_);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     const int sizes[] = {2, 2, 2, 4, 2, 2, 3};
@@ -115,6 +128,7 @@ WebGlRenderDevice::~WebGlRenderDevice() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &buffer_);
     glDeleteProgram(program_);
+    glDeleteProgram(plainProgram_);
 }
 
 void WebGlRenderDevice::SetSize(int width, int height) {
@@ -123,13 +137,18 @@ void WebGlRenderDevice::SetSize(int width, int height) {
 }
 
 void WebGlRenderDevice::BeginFrame(Color c) {
-    drawCalls_ = 0;
+    drawCalls_ = quads_ = 0;
+    area_ = 0;
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     glUseProgram(program_);
-    glUniform2f(uViewport_, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform2f(uViewport_, w, h);
+    glUseProgram(plainProgram_);
+    glUniform2f(uPlainViewport_, w, h);
+    batchShaped_ = false;
 }
 
 void WebGlRenderDevice::Draw(const Quad& q) {
@@ -142,13 +161,16 @@ void WebGlRenderDevice::Draw(const Quad& q) {
         if (q.texture > textures_.size() || textures_[q.texture - 1] == 0) return;
         tex = textures_[q.texture - 1];
     }
-    if (tex != batchTexture_) {
-        Flush();
-        batchTexture_ = tex;
-    }
     const float radius = std::min(q.cornerRadius, std::min(q.width, q.height) * 0.5f);
     const float pixelScale = std::sqrt(std::fabs(det));
     const bool radial = q.radial && q.radial->amount < 1;
+    const bool shaped = radius > 0 || radial;
+    if (tex != batchTexture_ || shaped != batchShaped_) {
+        Flush();
+        batchTexture_ = tex;
+        if (shaped != batchShaped_) glUseProgram(shaped ? program_ : plainProgram_);
+        batchShaped_ = shaped;
+    }
     const float amount = radial ? q.radial->amount : 1.0f;
     const float start = radial ? q.radial->start : 0.0f;
     const float dir = radial && !q.radial->clockwise ? -1.0f : 1.0f;
@@ -161,6 +183,8 @@ void WebGlRenderDevice::Draw(const Quad& q) {
                                            pixelScale, amount, start, dir};
         vertices_.insert(vertices_.end(), f, f + kFloatsPerVertex);
     };
+    ++quads_;
+    area_ += std::fabs(det) * q.width * q.height;
     vertex(0, 0);
     vertex(q.width, 0);
     vertex(0, q.height);
@@ -195,6 +219,8 @@ void WebGlRenderDevice::SetClip(const std::optional<IntRect>& clip) {
 void WebGlRenderDevice::EndFrame() {
     Flush();
     drawCallsLastFrame_ = drawCalls_;
+    quadsLastFrame_ = quads_;
+    overdrawLastFrame_ = static_cast<float>(area_ / (static_cast<double>(width_) * height_));
 }
 
 TextureHandle WebGlRenderDevice::CreateTexture(const Bitmap& bitmap) {
