@@ -29,8 +29,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
-#include "platform/net/web/FetchTransport.h"
 #include "platform/input/AttachWindow.h"
+#include "platform/net/web/FetchTransport.h"
 #include "platform/render/Camera.h"
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
@@ -61,7 +61,7 @@ Game* g_game = nullptr;
 
 EM_JS(int, SongFromAddress, (int fallback), {
     const v = new URLSearchParams(location.search).get('song');
-    const n = v === null ? NaN : parseInt(v, 10);
+    const n = v == = null ? NaN : parseInt(v, 10);
     return isNaN(n) ? fallback : n;
 });
 EM_JS(void, ReportStatus, (const char* text), {
@@ -102,7 +102,8 @@ void StartPlay(const BuiltinSong& song, const std::string& midi, platform::Audio
     g.screen = PlayScreen::Build(g.run);
     if (recording) g.screen.music->OnInit(recording);
     const auto* bytes = reinterpret_cast<const uint8_t*>(midi.data());
-    if (auto st = g.screen.ctrl->OnInitMidiFile(std::span(bytes, midi.size()), song.song.tickPerTile, !recording);
+    if (auto st =
+            g.screen.ctrl->OnInitMidiFile(std::span(bytes, midi.size()), song.song.tickPerTile, !recording);
         !st)
         return Fail(song.midiPath + ": " + st.error());
     g.screen.ctrl->OnGamePlayStart();
@@ -141,8 +142,9 @@ platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr
     request->Send();
     while (!request->isDone()) {
         const float p = request->downloadProgress();
-        const std::string text = p >= 0 ? "Downloading the song " + std::to_string(static_cast<int>(p * 100)) + "%"
-                                        : "Downloading the song";
+        const std::string text =
+            p >= 0 ? "Downloading the song " + std::to_string(static_cast<int>(p * 100)) + "%"
+                   : "Downloading the song";
         ReportStatus(text.c_str());
         co_await platform::NextFrame{};
     }

@@ -110,7 +110,9 @@ Status File::CreateDirectories(const std::string& path) {
     return {};
 }
 
-void File::SetAfterChangeHook(std::function<void(const std::string&)> hook) { g_afterChange = std::move(hook); }
+void File::SetAfterChangeHook(std::function<void(const std::string&)> hook) {
+    g_afterChange = std::move(hook);
+}
 
 void File::SetBeforeRenameHookForTesting(std::function<bool(const std::string&)> hook) {
     g_beforeRename = std::move(hook);

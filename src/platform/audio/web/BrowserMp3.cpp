@@ -26,18 +26,23 @@ EM_JS(void, DecodeInBrowser, (int token, const uint8_t* data, int size, int rate
     const bytes = HEAPU8.slice(data, data + size).buffer;
     const Ctx = window.OfflineAudioContext || window.webkitOfflineAudioContext;
     const ctx = new Ctx(2, 1, rate);
-    ctx.decodeAudioData(bytes).then(function(buf) {
-        const frames = buf.length;
-        const ptr = _malloc(frames * 8);
-        const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
-        const l = buf.getChannelData(0);
-        const r = buf.numberOfChannels > 1 ? buf.getChannelData(1) : l;
-        for (let i = 0; i < frames; ++i) { out[2 * i] = l[i]; out[2 * i + 1] = r[i]; }
-        Module['_tiles_mp3_decoded'](token, ptr, frames);
-    }, function(err) {
-        console.warn('mp3: the browser cannot decode it', err);
-        Module['_tiles_mp3_decoded'](token, 0, 0);
-    });
+    ctx.decodeAudioData(bytes).then(
+        function(buf) {
+            const frames = buf.length;
+            const ptr = _malloc(frames * 8);
+            const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
+            const l = buf.getChannelData(0);
+            const r = buf.numberOfChannels > 1 ? buf.getChannelData(1) : l;
+            for (let i = 0; i < frames; ++i) {
+                out[2 * i] = l[i];
+                out[2 * i + 1] = r[i];
+            }
+            Module['_tiles_mp3_decoded'](token, ptr, frames);
+        },
+        function(err) {
+            console.warn('mp3: the browser cannot decode it', err);
+            Module['_tiles_mp3_decoded'](token, 0, 0);
+        });
 });
 
 bool LooksLikeMp3(std::string_view b) {

@@ -18,21 +18,21 @@ namespace platform {
 namespace {
 // Whether the page's audio context runs (it stays suspended until the player first touches).
 EM_JS(int, AudioContextRunning, (), {
-    if (typeof AL === 'undefined' || !AL.currentCtx) return 0;
-    return AL.currentCtx.audioCtx.state === 'running' ? 1 : 0;
+    if (typeof AL == = 'undefined' || !AL.currentCtx) return 0;
+    return AL.currentCtx.audioCtx.state == = 'running' ? 1 : 0;
 });
 // Resumes every OpenAL context on the first touch, key or click and on later ones: a phone may
 // suspend the context again when the page comes back.
 EM_JS(void, ResumeAudioOnGestures, (), {
     const resume = function() {
-        if (typeof AL === 'undefined') return;
+        if (typeof AL == = 'undefined') return;
         for (const id in AL.contexts) {
             const c = AL.contexts[id];
-            if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
+            if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
         }
     };
-    for (const type of ['touchstart', 'touchend', 'mousedown', 'keydown'])
-        window.addEventListener(type, resume, {capture: true, passive: true});
+    for (const type of['touchstart', 'touchend', 'mousedown', 'keydown'])
+        window.addEventListener(type, resume, {capture : true, passive : true});
     Module['resumeAudio'] = resume;
 });
 }  // namespace

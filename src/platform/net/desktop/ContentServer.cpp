@@ -96,10 +96,10 @@ std::optional<fs::path> Resolve(const std::string& root, const std::string& urlP
     return full;
 }
 
-// Worth compressing: text and code. Sounds and pictures are compressed already.
+// The browser build's wasm and packed files gain from gzip too; httplib itself compresses only
+// text, JSON and scripts (and must not be given those twice).
 bool Compressible(const std::string& contentType, const std::string& path) {
-    return contentType.rfind("text/", 0) == 0 || contentType == "application/json" ||
-           contentType == "application/wasm" || fs::path(path).extension() == ".data";
+    return contentType == "application/wasm" || fs::path(path).extension() == ".data";
 }
 
 bool AcceptsGzip(const httplib::Request& req) {
@@ -109,7 +109,8 @@ bool AcceptsGzip(const httplib::Request& req) {
 
 std::optional<std::string> Gzip(const std::string& in) {
     z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
     std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());

@@ -112,8 +112,9 @@ void FetchTransport::OnProgress(emscripten_fetch_t* f) {
     auto it = self->running_.find(f);
     if (it == self->running_.end()) return;
     it->second.request->TransportProgress(
-        f->totalBytes > 0 ? static_cast<float>(static_cast<double>(f->dataOffset + f->numBytes) / f->totalBytes)
-                          : -1.0f);
+        f->totalBytes > 0
+            ? static_cast<float>(static_cast<double>(f->dataOffset + f->numBytes) / f->totalBytes)
+            : -1.0f);
 }
 
 void FetchTransport::Finish(emscripten_fetch_t* f, bool ok) {

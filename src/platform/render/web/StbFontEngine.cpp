@@ -34,7 +34,8 @@ void Blend(Bitmap& target, int tx, int ty, float coverage, const uint8_t rgba[4]
     uint8_t* d = target.At(tx, ty);
     const float da = d[3] / 255.0f;
     const float oa = sa + da * (1 - sa);
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((rgba[k] * sa + d[k] * da * (1 - sa)) / oa + 0.5f);
+    for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<uint8_t>((rgba[k] * sa + d[k] * da * (1 - sa)) / oa + 0.5f);
     d[3] = static_cast<uint8_t>(oa * 255 + 0.5f);
 }
 }  // namespace
@@ -44,7 +45,9 @@ struct StbFontEngine::Face {
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;  // font units
 
-    float Scale(int pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize)); }
+    float Scale(int pixelSize) const {
+        return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+    }
 };
 
 StbFontEngine::StbFontEngine() = default;
@@ -135,7 +138,8 @@ float StbFontEngine::Run(const Font& font, int pixelSize, int style, std::string
             const int w = x1 - x0, h = y1 - y0;
             if (w > 0 && h > 0) {
                 glyph_.assign(static_cast<size_t>(w) * h, 0);
-                stbtt_MakeGlyphBitmapSubpixel(&face->info, glyph_.data(), w, h, w, scale, scale, shift, 0, glyph);
+                stbtt_MakeGlyphBitmapSubpixel(&face->info, glyph_.data(), w, h, w, scale, scale, shift, 0,
+                                              glyph);
                 const int left = x + static_cast<int>(std::floor(pen)) + x0;
                 const int top = y + static_cast<int>(baseline) + y0;
                 for (int row = 0; row < h; ++row) {

@@ -15,7 +15,8 @@
 namespace platform {
 
 Expected<Bitmap> StbImageCodec::Decode(std::string_view bytes) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return MakeError("image too large");
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return MakeError("image too large");
     int w = 0, h = 0, n = 0;
     stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                         static_cast<int>(bytes.size()), &w, &h, &n, 4);
@@ -28,10 +29,11 @@ Expected<Bitmap> StbImageCodec::Decode(std::string_view bytes) {
 
 Status StbImageCodec::SavePng(const Bitmap& bitmap, const std::string& path) {
     int len = 0;
-    unsigned char* png = stbi_write_png_to_mem(bitmap.pixels.data(), bitmap.width * 4, bitmap.width, bitmap.height,
-                                               4, &len);
+    unsigned char* png =
+        stbi_write_png_to_mem(bitmap.pixels.data(), bitmap.width * 4, bitmap.width, bitmap.height, 4, &len);
     if (!png) return MakeError("cannot encode " + path);
-    Status st = File::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(png), static_cast<size_t>(len)));
+    Status st = File::WriteAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(png), static_cast<size_t>(len)));
     STBIW_FREE(png);
     return st;
 }

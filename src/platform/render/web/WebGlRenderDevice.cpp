@@ -177,10 +177,23 @@ void WebGlRenderDevice::Draw(const Quad& q) {
     auto vertex = [&](float lx, float ly) {
         const Vec2 p = q.transform.Apply({lx, ly});
         const float u = q.uv.x + lx / q.width * q.uv.width, v = q.uv.y + ly / q.height * q.uv.height;
-        const float f[kFloatsPerVertex] = {p.x, p.y, lx, ly, u, v,
-                                           Clamp01(q.color.r), Clamp01(q.color.g), Clamp01(q.color.b),
-                                           Clamp01(q.color.a), q.width, q.height, std::max(radius, 0.0f),
-                                           pixelScale, amount, start, dir};
+        const float f[kFloatsPerVertex] = {p.x,
+                                           p.y,
+                                           lx,
+                                           ly,
+                                           u,
+                                           v,
+                                           Clamp01(q.color.r),
+                                           Clamp01(q.color.g),
+                                           Clamp01(q.color.b),
+                                           Clamp01(q.color.a),
+                                           q.width,
+                                           q.height,
+                                           std::max(radius, 0.0f),
+                                           pixelScale,
+                                           amount,
+                                           start,
+                                           dir};
         vertices_.insert(vertices_.end(), f, f + kFloatsPerVertex);
     };
     ++quads_;
@@ -263,8 +276,7 @@ bool WebGlRenderDevice::ReadPixels(Bitmap& out) {
     std::vector<uint8_t> rows(out.pixels.size());
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     const size_t stride = static_cast<size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y)
-        std::copy_n(&rows[(height_ - 1 - y) * stride], stride, out.At(0, y));
+    for (int y = 0; y < height_; ++y) std::copy_n(&rows[(height_ - 1 - y) * stride], stride, out.At(0, y));
     for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
     return true;
 }

@@ -42,7 +42,7 @@ private:
     int width_ = 1, height_ = 1;
     unsigned program_ = 0, plainProgram_ = 0, buffer_ = 0, white_ = 0;
     int uViewport_ = -1, uPlainViewport_ = -1;
-    bool batchShaped_ = false;  // the batch uses the rounded-corner and pie-fill shader
+    bool batchShaped_ = false;        // the batch uses the rounded-corner and pie-fill shader
     std::vector<unsigned> textures_;  // handle - 1 -> GL name, 0 when free
     std::vector<float> vertices_;
     unsigned batchTexture_ = 0;

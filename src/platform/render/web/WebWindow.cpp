@@ -30,10 +30,10 @@ Key KeyOf(const EmscriptenKeyboardEvent& e) {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto* w = static_cast<WebWindow*>(user);
-    const WindowEventType t = type == EMSCRIPTEN_EVENT_TOUCHSTART ? WindowEventType::PointerDown
-                              : type == EMSCRIPTEN_EVENT_TOUCHEND ? WindowEventType::PointerUp
+    const WindowEventType t = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WindowEventType::PointerDown
+                              : type == EMSCRIPTEN_EVENT_TOUCHEND  ? WindowEventType::PointerUp
                               : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WindowEventType::PointerMove
-                                                                  : WindowEventType::PointerCancel;
+                                                                   : WindowEventType::PointerCancel;
     // Each event lists every finger on the screen; only the changed ones are news.
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& p = e->touches[i];

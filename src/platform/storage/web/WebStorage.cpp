@@ -15,21 +15,27 @@ int g_syncs = 0;
 
 EM_JS(void, MountIdb, (const char* dir), {
     const path = UTF8ToString(dir);
-    try { FS.mkdirTree(path); } catch (e) {}
+    try {
+        FS.mkdirTree(path);
+    } catch (e) {
+    }
     FS.mount(IDBFS, {}, path);
-    FS.syncfs(true, function(err) {
-        if (err) console.warn('storage: cannot load the stored files', err);
-        Module['_tiles_storage_loaded']();
-    });
+    FS.syncfs(
+        true, function(err) {
+            if (err) console.warn('storage: cannot load the stored files', err);
+            Module['_tiles_storage_loaded']();
+        });
     // Last chance before the page goes away (reload, tab closed, app switched on a phone).
-    window.addEventListener('pagehide', function() { FS.syncfs(false, function() {}); });
+    window.addEventListener(
+        'pagehide', function() { FS.syncfs(false, function(){}); });
 });
 
 EM_JS(void, SyncIdb, (), {
-    FS.syncfs(false, function(err) {
-        if (err) console.warn('storage: cannot store the files', err);
-        Module['_tiles_storage_synced'](err ? 0 : 1);
-    });
+    FS.syncfs(
+        false, function(err) {
+            if (err) console.warn('storage: cannot store the files', err);
+            Module['_tiles_storage_synced'](err ? 0 : 1);
+        });
 });
 }  // namespace
 
@@ -39,8 +45,10 @@ EMSCRIPTEN_KEEPALIVE void tiles_storage_loaded() {
 }
 EMSCRIPTEN_KEEPALIVE void tiles_storage_synced(int ok) {
     g_syncing = false;
-    if (ok) ++g_syncs;
-    else g_dirty = true;  // try again on a later frame
+    if (ok)
+        ++g_syncs;
+    else
+        g_dirty = true;  // try again on a later frame
 }
 }
 
