@@ -133,6 +133,7 @@ try {
     frameMsMedian: +percentile(frames, 0.5).toFixed(2),
     frameMsP99: +percentile(frames, 0.99).toFixed(2),
     audioUnderruns: played.underruns,
+    audioBuffers: played.audioBuffers,
     audioSeconds: +played.audioSeconds.toFixed(1),
   });
 

@@ -59,17 +59,23 @@ struct Game {
 };
 Game* g_game = nullptr;
 
+// clang-format off
 EM_JS(int, SongFromAddress, (int fallback), {
     const v = new URLSearchParams(location.search).get('song');
-    const n = v == = null ? NaN : parseInt(v, 10);
+    const n = v === null ? NaN : parseInt(v, 10);
     return isNaN(n) ? fallback : n;
 });
+// clang-format on
+// clang-format off
 EM_JS(void, ReportStatus, (const char* text), {
     if (Module['setStatus']) Module['setStatus'](UTF8ToString(text));
 });
+// clang-format on
+// clang-format off
 EM_JS(void, ReportFirstFrame, (), {
     if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+// clang-format on
 
 void Frame() {
     Game& g = *g_game;
@@ -210,6 +216,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["misses"] = g.misses;
     j["tapped"] = g.tapped;
     j["underruns"] = g.audio ? g.audio->underruns() : -1;
+    j["audioBuffers"] = g.audio ? g.audio->queuedBuffers() : 0;
     j["audioSeconds"] = g.audio ? static_cast<double>(g.audio->framesMixed()) / 48000.0 : 0.0;
     j["firstFrameMs"] = g.firstFrameAt;
     j["pixelRatio"] = g.window->pixelRatio();

@@ -22,28 +22,25 @@ std::map<int, Pending> g_pending;
 int g_nextToken = 1;
 std::map<size_t, std::weak_ptr<AudioClip>> g_decoded;  // by the hash of the file's bytes
 
+// clang-format off
 EM_JS(void, DecodeInBrowser, (int token, const uint8_t* data, int size, int rate), {
     const bytes = HEAPU8.slice(data, data + size).buffer;
     const Ctx = window.OfflineAudioContext || window.webkitOfflineAudioContext;
     const ctx = new Ctx(2, 1, rate);
-    ctx.decodeAudioData(bytes).then(
-        function(buf) {
-            const frames = buf.length;
-            const ptr = _malloc(frames * 8);
-            const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
-            const l = buf.getChannelData(0);
-            const r = buf.numberOfChannels > 1 ? buf.getChannelData(1) : l;
-            for (let i = 0; i < frames; ++i) {
-                out[2 * i] = l[i];
-                out[2 * i + 1] = r[i];
-            }
-            Module['_tiles_mp3_decoded'](token, ptr, frames);
-        },
-        function(err) {
-            console.warn('mp3: the browser cannot decode it', err);
-            Module['_tiles_mp3_decoded'](token, 0, 0);
-        });
+    ctx.decodeAudioData(bytes).then(function(buf) {
+        const frames = buf.length;
+        const ptr = _malloc(frames * 8);
+        const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
+        const l = buf.getChannelData(0);
+        const r = buf.numberOfChannels > 1 ? buf.getChannelData(1) : l;
+        for (let i = 0; i < frames; ++i) { out[2 * i] = l[i]; out[2 * i + 1] = r[i]; }
+        Module['_tiles_mp3_decoded'](token, ptr, frames);
+    }, function(err) {
+        console.warn('mp3: the browser cannot decode it', err);
+        Module['_tiles_mp3_decoded'](token, 0, 0);
+    });
 });
+// clang-format on
 
 bool LooksLikeMp3(std::string_view b) {
     if (b.size() >= 3 && b.substr(0, 3) == "ID3") return true;

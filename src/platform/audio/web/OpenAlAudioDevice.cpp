@@ -17,24 +17,28 @@
 namespace platform {
 namespace {
 // Whether the page's audio context runs (it stays suspended until the player first touches).
+// clang-format off
 EM_JS(int, AudioContextRunning, (), {
-    if (typeof AL == = 'undefined' || !AL.currentCtx) return 0;
-    return AL.currentCtx.audioCtx.state == = 'running' ? 1 : 0;
+    if (typeof AL === 'undefined' || !AL.currentCtx) return 0;
+    return AL.currentCtx.audioCtx.state === 'running' ? 1 : 0;
 });
+// clang-format on
 // Resumes every OpenAL context on the first touch, key or click and on later ones: a phone may
 // suspend the context again when the page comes back.
+// clang-format off
 EM_JS(void, ResumeAudioOnGestures, (), {
     const resume = function() {
-        if (typeof AL == = 'undefined') return;
+        if (typeof AL === 'undefined') return;
         for (const id in AL.contexts) {
             const c = AL.contexts[id];
-            if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
+            if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
         }
     };
-    for (const type of['touchstart', 'touchend', 'mousedown', 'keydown'])
-        window.addEventListener(type, resume, {capture : true, passive : true});
+    for (const type of ['touchstart', 'touchend', 'mousedown', 'keydown'])
+        window.addEventListener(type, resume, {capture: true, passive: true});
     Module['resumeAudio'] = resume;
 });
+// clang-format on
 }  // namespace
 
 OpenAlAudioDevice::~OpenAlAudioDevice() { Stop(); }
@@ -96,9 +100,24 @@ void OpenAlAudioDevice::Advance(double) {
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) {
-        if (framesMixed_ > queued_ * kBufferFrames) ++underruns_;
+        if (framesMixed_ > queued_ * kBufferFrames) {
+            ++underruns_;
+            Grow(std::min(2, kMaxQueued - queued_));
+        }
         alSourcePlay(source_);
     }
+}
+
+void OpenAlAudioDevice::Grow(int buffers) {
+    if (buffers <= 0) return;
+    const size_t first = buffers_.size();
+    buffers_.resize(first + static_cast<size_t>(buffers));
+    alGenBuffers(buffers, &buffers_[first]);
+    for (size_t i = first; i < buffers_.size(); ++i) {
+        Fill(buffers_[i]);
+        alSourceQueueBuffers(source_, 1, &buffers_[i]);
+    }
+    queued_ += buffers;
 }
 
 void OpenAlAudioDevice::Stop() {

@@ -1,8 +1,9 @@
 #pragma once
 // The browser's sound through emscripten's OpenAL (WebAudio underneath). There is no audio thread:
-// each engine frame mixes enough 1024-frame buffers to keep `queued` of them waiting, so a frame
-// of 33 ms (30 fps) never lets the queue run dry. The page resumes the audio context on the first
-// touch (browsers keep it suspended until then).
+// each engine frame mixes enough 1024-frame buffers to keep `queued` of them waiting (8 = 171 ms,
+// so frames of 33 ms and the odd stall never let it run dry). Each time it does run dry the queue
+// grows by two buffers, up to 16: a slow device trades latency for unbroken sound. The page resumes the audio
+// context on the first touch (browsers keep it suspended until then).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace platform {
 class OpenAlAudioDevice : public AudioDevice {
 public:
     static constexpr int kBufferFrames = 1024;
-    explicit OpenAlAudioDevice(int queued = 10) : queued_(queued) {}
+    static constexpr int kMaxQueued = 16;
+    explicit OpenAlAudioDevice(int queued = 8) : queued_(queued) {}
     ~OpenAlAudioDevice() override;
 
     Status Start(MixerCore& core) override;
@@ -25,9 +27,11 @@ public:
     // Times the queue ran dry while the context was running.
     int underruns() const { return underruns_; }
     int64_t framesMixed() const { return framesMixed_; }
+    int queuedBuffers() const { return queued_; }
 
 private:
     void Fill(unsigned buffer);
+    void Grow(int buffers);
 
     int queued_;
     void* device_ = nullptr;

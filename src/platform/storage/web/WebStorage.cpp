@@ -13,30 +13,28 @@ bool g_dirty = false;
 bool g_syncing = false;
 int g_syncs = 0;
 
+// clang-format off
 EM_JS(void, MountIdb, (const char* dir), {
     const path = UTF8ToString(dir);
-    try {
-        FS.mkdirTree(path);
-    } catch (e) {
-    }
+    try { FS.mkdirTree(path); } catch (e) {}
     FS.mount(IDBFS, {}, path);
-    FS.syncfs(
-        true, function(err) {
-            if (err) console.warn('storage: cannot load the stored files', err);
-            Module['_tiles_storage_loaded']();
-        });
+    FS.syncfs(true, function(err) {
+        if (err) console.warn('storage: cannot load the stored files', err);
+        Module['_tiles_storage_loaded']();
+    });
     // Last chance before the page goes away (reload, tab closed, app switched on a phone).
-    window.addEventListener(
-        'pagehide', function() { FS.syncfs(false, function(){}); });
+    window.addEventListener('pagehide', function() { FS.syncfs(false, function() {}); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, SyncIdb, (), {
-    FS.syncfs(
-        false, function(err) {
-            if (err) console.warn('storage: cannot store the files', err);
-            Module['_tiles_storage_synced'](err ? 0 : 1);
-        });
+    FS.syncfs(false, function(err) {
+        if (err) console.warn('storage: cannot store the files', err);
+        Module['_tiles_storage_synced'](err ? 0 : 1);
+    });
 });
+// clang-format on
 }  // namespace
 
 extern "C" {
