@@ -87,6 +87,10 @@ void OpenAlAudioDevice::Fill(unsigned buffer) {
 
 void OpenAlAudioDevice::Advance(double) {
     if (!core_) return;
+    // A hidden page gets no frames for seconds: running dry then says nothing about the queue.
+    const double now = emscripten_get_now();
+    const bool stalled = now - lastAdvanceMs_ > 1000;
+    lastAdvanceMs_ = now;
     // While the context is suspended nothing plays: mixing ahead would only pile sound up.
     if (!AudioContextRunning()) return;
     ALint processed = 0;
@@ -100,7 +104,7 @@ void OpenAlAudioDevice::Advance(double) {
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) {
-        if (framesMixed_ > queued_ * kBufferFrames) {
+        if (!stalled && framesMixed_ > queued_ * kBufferFrames) {
             ++underruns_;
             Grow(std::min(2, kMaxQueued - queued_));
         }

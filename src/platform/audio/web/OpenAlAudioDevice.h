@@ -43,6 +43,7 @@ private:
     bool float32_ = false;
     MixerCore* core_ = nullptr;
     int underruns_ = 0;
+    double lastAdvanceMs_ = 0;
     int64_t framesMixed_ = 0;
 };
 
