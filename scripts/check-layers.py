@@ -13,7 +13,8 @@ Rules (see DESIGN.md, "Layers"):
   * No cycle between folders: the graph "folder A has a file that includes a file in folder B"
     must have no cycle. A folder here is a module of platform/ (platform/render, with its back ends
     platform/render/desktop and platform/render/web apart), a game layer as a whole (gameplay,
-    session, content, online, ui: their own subfolders are one layer), app/, or a folder of server/.
+    session, content, online, ui: their own subfolders are one layer, except the few named in
+    SUBLAYERS, which sit below their layer), app/, or a folder of server/.
 Folders are taken from the tree as it stands, so new ones are checked without editing this file.
 """
 import os
@@ -28,15 +29,16 @@ SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 GAME_LAYERS = {"ui", "online", "content", "session", "gameplay"}
 BACKEND_DIRS = {"desktop", "web"}
+# Game-layer subfolders counted apart: general widgets that the play field uses and the screens
+# are built from sit below both.
+SUBLAYERS = {"src/ui/widgets"}
 
 # Header-only libraries that build for every target, with the one folder that may wrap each.
 PORTABLE_THIRD_PARTY = {"nlohmann/": ("src/platform/serial",)}
 
 # Edges known to close a cycle, left out of the cycle check until the code is reshaped; each run
 # names them, and says when one is gone so its entry can go too.
-KNOWN_CYCLE_EDGES = {
-    ("src/online", "src/session"): "the challenge screen looks songs up through GameServices",
-}
+KNOWN_CYCLE_EDGES = {}
 
 CXX_STD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -69,6 +71,9 @@ def folder_of(path):
     if parts[0] == "src" and len(parts) > 2 and parts[1] == "platform":
         backend = next((i for i, p in enumerate(parts) if p in BACKEND_DIRS), None)
         return "/".join(parts[: backend + 1] if backend else parts[:3])
+    for sub in SUBLAYERS:
+        if "/".join(parts[: sub.count("/") + 1]) == sub:
+            return sub
     return "/".join(parts[:2])
 
 

@@ -18,16 +18,20 @@ PACKAGES=(
   # content pipeline and fonts
   fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei
-  # browser build, its browser tests (chromium driven by playwright-core on node), window tests
-  emscripten xvfb xauth chromium nodejs
+  # browser build, its browser tests (chromium driven by playwright-core) and window tests
+  emscripten xvfb xauth chromium
+  # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
+  curl
 )
+
+# Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps
+# it, since Debian's npm would pull its own older Node.js in beside it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# Debian's node comes without npm; a node from elsewhere brings its own.
-command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
