@@ -1,6 +1,6 @@
 // The browser build in headless Chromium with a phone's screen: the page boots, a tap unlocks the
-// sound, the song is played with real touches on its tiles with no miss, and a reload keeps what
-// was stored. Prints the figures (first frame, frame times, audio underruns) as one JSON line.
+// sound, the song is played with real touches on its tiles with no miss, a touch on an empty lane
+// is a miss, and a reload keeps what was stored. Prints the figures (first frame, frame times, audio underruns) as one JSON line.
 //
 // usage: node play.test.mjs [--site DIR] [--tiles PATH] [--seconds S] [--shots DIR]
 import { spawn } from 'node:child_process';
@@ -136,6 +136,15 @@ try {
     audioBuffers: played.audioBuffers,
     audioSeconds: +played.audioSeconds.toFixed(1),
   });
+
+  // A touch on an empty lane is a wrong tap: the game counts a miss and stops the song.
+  const now = await state(page);
+  const y = 844 * 0.7;
+  const lane = [0, 1, 2, 3].find((l) => !now.tiles.some((t) => t.lane === l && t.top - 40 <= y && t.bottom + 40 >= y));
+  await page.touchscreen.tap((lane + 0.5) * (390 / 4), y);
+  const wrong = await until(page, 'the wrong tap to count', (s) => s.misses === 1, 3000);
+  await page.screenshot({ path: path.join(shots, '4-wrong-tap.png') });
+  if (wrong.state === 'Playing') fail('the song goes on after a wrong tap');
 
   // Stored preferences and the downloaded song outlive a reload.
   const syncs = await page.evaluate(() => Module._tiles_storage_syncs());
