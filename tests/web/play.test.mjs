@@ -1,6 +1,7 @@
 // The browser build in headless Chromium with a phone's screen: the page boots, a tap unlocks the
 // sound, the song is played with real touches on its tiles with no miss, a touch on an empty lane
-// is a miss, and a reload keeps what was stored. Prints the figures (first frame, frame times, audio underruns) as one JSON line.
+// is a miss, and a reload keeps what was stored. Prints the figures (first frame, frame times, audio
+// underruns) as one JSON line.
 //
 // usage: node play.test.mjs [--site DIR] [--tiles PATH] [--seconds S] [--shots DIR]
 import { spawn } from 'node:child_process';
