@@ -45,3 +45,7 @@ done
 
 echo "== browser compile check"
 bash scripts/emcc-check.sh
+
+echo "== browser build and test"
+bash scripts/web.sh
+(cd tests/web && npm ci --no-audit --no-fund --silent && node play.test.mjs)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -55,6 +56,25 @@ TEST(File, CrashBetweenWriteAndRenameLeavesTheOldFile) {
     EXPECT_TRUE(File::Exists(temp));  // what a crash would leave: a stray temp file, never a broken target
     ASSERT_TRUE(File::WriteAtomic(path, "new"));
     EXPECT_EQ(*File::ReadAll(path), "new");
+}
+
+// The browser build persists its data directory after each change, so every change must be told and
+// a failed one must not be.
+TEST(File, ChangesAreToldOnceEachAndFailuresNotAtAll) {
+    TempDataDir dir;
+    std::vector<std::string> told;
+    File::SetAfterChangeHook([&](const std::string& p) { told.push_back(p); });
+    const std::string a = Storage::PathOf("a"), b = Storage::PathOf("b");
+    ASSERT_TRUE(File::WriteAtomic(a, "1"));
+    ASSERT_TRUE(File::Rename(a, b));
+    EXPECT_TRUE(File::Remove(b));
+    EXPECT_FALSE(File::Remove(b));     // nothing there: no change
+    EXPECT_FALSE(File::Rename(a, b));  // no source: no change
+    File::SetBeforeRenameHookForTesting([](const std::string&) { return false; });
+    EXPECT_FALSE(File::WriteAtomic(a, "2"));  // interrupted: the target is untouched
+    File::SetBeforeRenameHookForTesting(nullptr);
+    File::SetAfterChangeHook(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{a, b, b}));
 }
 
 TEST(File, MissingFileIsAnErrorWithTheReason) {

@@ -13,8 +13,13 @@ namespace platform {
 namespace {
 
 std::function<bool(const std::string&)> g_beforeRename;
+std::function<void(const std::string&)> g_afterChange;
 std::function<std::string(const std::string&)> g_renameFailure;
 std::atomic<unsigned> g_tempCounter{0};
+
+void Changed(const std::string& path) {
+    if (g_afterChange) g_afterChange(path);
+}
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -104,6 +109,7 @@ Status File::WriteAtomic(const std::string& path, std::string_view bytes) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    Changed(path);
     return {};
 }
 
@@ -114,7 +120,9 @@ bool File::Exists(const std::string& path) {
 
 bool File::Remove(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::remove(path, ec);
+    const bool removed = std::filesystem::remove(path, ec);
+    if (removed) Changed(path);
+    return removed;
 }
 
 Status File::Rename(const std::string& from, const std::string& to) {
@@ -123,6 +131,7 @@ Status File::Rename(const std::string& from, const std::string& to) {
             return MakeError("cannot rename " + from + ": " + reason);
     }
     if (std::rename(from.c_str(), to.c_str()) != 0) return MakeError(ErrnoText("cannot rename", from));
+    Changed(to);
     return {};
 }
 
@@ -131,6 +140,10 @@ Status File::CreateDirectories(const std::string& path) {
     std::filesystem::create_directories(path, ec);
     if (ec) return MakeError("cannot create " + path + ": " + ec.message());
     return {};
+}
+
+void File::SetAfterChangeHook(std::function<void(const std::string&)> hook) {
+    g_afterChange = std::move(hook);
 }
 
 void File::SetBeforeRenameHookForTesting(std::function<bool(const std::string&)> hook) {

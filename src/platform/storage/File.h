@@ -25,6 +25,10 @@ public:
     static void SetBeforeRenameHookForTesting(std::function<bool(const std::string& tempPath)> hook);
     // Tests: Rename fails with the returned reason when the hook gives a non-empty text.
     static void SetRenameFailureForTesting(std::function<std::string(const std::string& from)> hook);
+
+    // Called on the writing thread after each write, removal or rename that changed a file, so a
+    // host whose files live in memory first (the browser's IndexedDB) can persist them.
+    static void SetAfterChangeHook(std::function<void(const std::string& path)> hook);
 };
 
 }  // namespace platform
