@@ -43,9 +43,8 @@ for preset in release asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-echo "== browser compile check"
-bash scripts/emcc-check.sh
-
+# The browser build compiles and links every portable source (a missing back end fails the link),
+# so it stands in for scripts/emcc-check.sh here.
 echo "== browser build and test"
 bash scripts/web.sh
 (cd tests/web && npm ci --no-audit --no-fund --silent && node play.test.mjs)
