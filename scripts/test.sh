@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then checks the shape of the tree (layer rules, formatting) and builds
-# and runs every test: the release build, the sanitizer build and the browser compile check.
+# and runs every test: the release build, the sanitizer build, and the browser build with its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
