@@ -104,10 +104,11 @@ void RunCatalogue(const CatalogueOptions& options) {
         auto* config = node->AddComponent<RemoteConfigService>();
         auto* services = node->AddComponent<GameServices>();
 
-        // Remote configuration first, at most 5 s of frame time, not at all offline.
+        // Remote configuration first, at most 5 s of frame time, not at all offline or when no
+        // fetched values can come.
         float waited = 0;
         const bool online = platform::Http::IsInternetReachable();
-        while (online && waited < kConfigWait && !config->initCompleted) {
+        while (online && waited < kConfigWait && !config->initCompleted && !config->fetchUnavailable) {
             Frame(engine);
             waited += platform::Time::deltaTime;
         }

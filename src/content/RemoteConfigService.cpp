@@ -1,8 +1,8 @@
 #include "content/RemoteConfigService.h"
 
 #include "content/BuiltinAssets.h"
-#include "content/XLoader.h"
 #include "content/MainThread.h"
+#include "content/XLoader.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 
@@ -37,6 +37,7 @@ void RemoteConfigService::Init() {
     if (!backend_) {
         Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
                    platform::ToString(DependencyStatus::UnavailableMissing));
+        fetchUnavailable = true;
         return;
     }
     if (backend_->CheckDependencies() == DependencyStatus::Available) {
@@ -47,11 +48,14 @@ void RemoteConfigService::Init() {
     std::weak_ptr<RemoteConfigService*> alive = alive_;
     platform::RemoteConfigBackend* backend = backend_;
     backend_->FixDependencies([alive, backend](DependencyStatus status) {
-        if (status == DependencyStatus::Available)
+        if (status == DependencyStatus::Available) {
             StartFetch(*backend, alive);
-        else
-            Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                       platform::ToString(status));
+            return;
+        }
+        Log::Error(std::string("Could not resolve all Firebase dependencies: ") + platform::ToString(status));
+        gc::MainThread::Do([alive] {
+            if (auto self = alive.lock(); self && *self) (*self)->fetchUnavailable = true;
+        });
     });
 }
 
@@ -112,10 +116,16 @@ void RemoteConfigService::OnFetchComplete(FetchOutcome outcome) {
 }
 
 void RemoteConfigService::ApplyRemoteConfig() {
+    const std::vector<std::string> keys = backend_->Keys();
+    if (keys.empty()) {
+        // Nothing to apply, and nothing more will come: the current configuration stays.
+        Log::Debug("Remote config: the fetch brought no values");
+        fetchUnavailable = true;
+        return;
+    }
     // Each remote value is the JSON text of its member, pasted in as it is.
     std::string text = "{";
-    for (const std::string& key : backend_->Keys())
-        text += "\"" + key + "\":" + backend_->GetString(key) + ",";
+    for (const std::string& key : keys) text += "\"" + key + "\":" + backend_->GetString(key) + ",";
     text.pop_back();
     text += "}";
 

@@ -21,6 +21,9 @@ public:
     // A built-in JSON copy set up with the scene; preferred over the built-in resource.
     std::optional<std::string> localConfig;
     bool initCompleted = false;
+    // True once it is known that this process gets no fetched values: no service configured, its
+    // dependencies not fixable, or an answer without any value. Start-up stops waiting then.
+    bool fetchUnavailable = false;
     RemoteConfig remoteConfig;
 
     // The back end defaults to RemoteConfigBackend::Current() when none is given.

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "content/BuiltinAssets.h"
-#include "content/XLoader.h"
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
+#include "content/XLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -269,5 +269,43 @@ TEST(RestRemoteConfig, FailuresAndMissingSettings) {
         rest.Poll();
         EXPECT_EQ(outcome, FetchOutcome::Faulted);
         EXPECT_EQ(rest.lastFetchStatus(), LastFetchStatus::Failure);
+    }
+}
+
+// Start-up waits for the fetch only while values may still come.
+TEST(RemoteConfigService, NoServiceOrAnAnswerWithoutValuesEndsTheWaitAtOnce) {
+    {
+        ConfigStart start;  // no back end installed at all
+        ASSERT_EQ(platform::RemoteConfigBackend::Current(), nullptr);
+        platform::Node* node = platform::Node::Create("config");
+        node->AddComponent<gc::MainThread>();
+        EXPECT_TRUE(node->AddComponent<RemoteConfigService>()->fetchUnavailable);
+    }
+    {
+        ConfigStart start;  // configured nowhere: the dependency fix fails on its worker thread
+        start.remote.dependencies = platform::DependencyStatus::UnavailableMissing;
+        start.remote.afterFix = platform::DependencyStatus::UnavailableMissing;
+        start.Create();
+        start.engine.RunFrames(2);
+        EXPECT_TRUE(start.service->fetchUnavailable);
+        EXPECT_FALSE(start.service->initCompleted);
+    }
+    {
+        ConfigStart start;  // an answer with no entries
+        start.Create();
+        EXPECT_FALSE(start.service->fetchUnavailable);
+        start.FinishFetch();
+        EXPECT_TRUE(start.service->fetchUnavailable);
+        EXPECT_FALSE(start.service->initCompleted);
+        EXPECT_EQ(start.announced, 0);
+        EXPECT_FALSE(start.Stored().has_value());
+    }
+    {
+        ConfigStart start;  // values: applied, and the wait ends on initCompleted as before
+        start.remote.values = {{"maxContinueCount", "3"}};
+        start.Create();
+        start.FinishFetch();
+        EXPECT_TRUE(start.service->initCompleted);
+        EXPECT_FALSE(start.service->fetchUnavailable);
     }
 }
