@@ -84,6 +84,12 @@ std::shared_ptr<Sprite> HttpRequest::texture() const {
     return texture_;
 }
 
+bool HttpRequest::carriesCredentials() const {
+    for (const auto& [name, value] : headers_)
+        if (name != "Content-Type") return true;
+    return false;
+}
+
 void HttpRequest::Send() {
     if (sent_) return;
     sent_ = true;
