@@ -18,6 +18,8 @@
 #include "platform/net/desktop/CurlTransport.h"
 #include "platform/serial/Json.h"
 #include "platform/services/RestRemoteConfig.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 
 namespace {
@@ -94,6 +96,8 @@ void RunCatalogue(const CatalogueOptions& options) {
         throw CLI::RuntimeError(2);
     }
 
+    // Killed catalogue stores of earlier runs leave large temp files in the data folder.
+    platform::File::RemoveStaleTempFiles(platform::Storage::DataDir());
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());
     platform::RemoteConfigBackend::SetCurrent(&remote);
     {

@@ -43,7 +43,8 @@ void UserDataHelper::OnApplicationPause(bool paused) {
 
 void UserDataHelper::Init() {
     if (IsInit) return;
-    RemoveStaleTempFiles();
+    // Saves cut short by a crash leave their temp files behind; the stored files themselves are whole.
+    File::RemoveStaleTempFiles(FileHelper::DataPath());
     auto loaded = FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
     if (loaded) {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
@@ -93,15 +94,4 @@ void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     }
     Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
                " and started a new profile");
-}
-
-// A save cut short by a crash leaves its temp file behind; the stored profile itself is whole.
-void UserDataHelper::RemoveStaleTempFiles() {
-    std::error_code ec;
-    const std::string prefix = std::string(PROFILE_KEY) + ".tmp-";
-    std::filesystem::directory_iterator it(FileHelper::DataPath(), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0) File::Remove(it->path().string());
-    }
 }

@@ -41,6 +41,5 @@ public:
 private:
     bool WriteProfile();
     void KeepDamagedFileAside(const std::string& path);
-    void RemoveStaleTempFiles();
     bool idle_ = false;  // a second store stays out of the way
 };

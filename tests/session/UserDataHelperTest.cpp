@@ -9,6 +9,7 @@
 #include "platform/storage/Storage.h"
 #include "session/FileHelper.h"
 #include "session/UserDataHelper.h"
+#include "support/DeadProcess.h"
 #include "support/TempDir.h"
 
 using platform::Engine;
@@ -226,7 +227,8 @@ TEST(UserDataHelper, ASaveCutAtAnyMomentLeavesTheOldOrTheNewProfile) {
 
     // The next start sweeps the crashed saves' leftovers.
     Store next;
-    ASSERT_TRUE(File::WriteAtomic(next.Path() + ".tmp-1-1", "left over"));
+    ASSERT_TRUE(
+        File::WriteAtomic(next.Path() + ".tmp-" + std::to_string(DeadProcessId()) + "-1", "left over"));
     next.helper->Init();
     EXPECT_EQ(next.DataFiles(), std::vector<std::string>{"USERDATA_PROFILE"});
 }

@@ -1,6 +1,7 @@
 #include "platform/storage/File.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,18 @@ namespace {
 
 std::function<bool(const std::string&)> g_beforeRename;
 std::atomic<unsigned> g_tempCounter{0};
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool ProcessIsAlive(long pid) {
+    if (pid == ::getpid()) return true;
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -40,8 +53,8 @@ Status File::WriteAtomic(const std::string& path, std::string_view bytes) {
         std::error_code ec;
         std::filesystem::create_directories(target.parent_path(), ec);
     }
-    const std::string temp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1));
+    const std::string temp = path + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
+                             std::to_string(g_tempCounter.fetch_add(1));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return MakeError(ErrnoText("cannot create", temp));
     size_t done = 0;
@@ -99,6 +112,35 @@ Status File::CreateDirectories(const std::string& path) {
     std::filesystem::create_directories(path, ec);
     if (ec) return MakeError("cannot create " + path + ": " + ec.message());
     return {};
+}
+
+std::optional<long> File::TempFileOwner(std::string_view fileName) {
+    const size_t mark = fileName.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    const std::string_view rest = fileName.substr(mark + kTempMark.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !AllDigits(rest.substr(0, dash)) ||
+        !AllDigits(rest.substr(dash + 1)))
+        return std::nullopt;
+    const long pid = std::stol(std::string(rest.substr(0, dash)));
+    if (pid <= 0) return std::nullopt;
+    return pid;
+}
+
+int File::RemoveStaleTempFiles(const std::string& dir, std::string_view target) {
+    int removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto owner = TempFileOwner(name);
+        if (!owner || ProcessIsAlive(*owner)) continue;
+        if (!target.empty() && name.compare(0, name.rfind(kTempMark), target) != 0) continue;
+        std::error_code type;
+        if (!it->is_regular_file(type)) continue;
+        if (Remove(it->path().string())) ++removed;
+    }
+    return removed;
 }
 
 void File::SetBeforeRenameHookForTesting(std::function<bool(const std::string&)> hook) {

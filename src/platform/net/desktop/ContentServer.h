@@ -46,7 +46,7 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "text/plain";
-        std::string location;  // sent as the Location header (redirects)
+        std::string location = "";  // sent as the Location header (redirects)
     };
     using Handler = std::function<Response(const Request&)>;
 
