@@ -17,10 +17,13 @@ public:
     static const std::string& DataPath() { return platform::Storage::DataDir(); }
     static std::string PathOf(const std::string& fileName) { return platform::Storage::PathOf(fileName); }
 
+    // With `backupFileName`, the file replaced is kept under that name (the previous save).
     template <class T>
-    static bool SaveObjectToLocal(const T& data, const std::string& fileName) {
+    static bool SaveObjectToLocal(const T& data, const std::string& fileName,
+                                  const std::string& backupFileName = {}) {
         const std::string path = PathOf(fileName);
-        if (platform::Status s = platform::File::WriteAtomic(path, platform::ToNrbf(data)); !s) {
+        const std::string backup = backupFileName.empty() ? std::string() : PathOf(backupFileName);
+        if (platform::Status s = platform::File::WriteAtomic(path, platform::ToNrbf(data), backup); !s) {
             platform::Log::Error("Cannot save " + fileName + ": " + s.error());
             return false;
         }

@@ -1,7 +1,7 @@
 #include "session/UserDataHelper.h"
 
 #include <ctime>
-#include <filesystem>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -50,9 +50,23 @@ void UserDataHelper::Init() {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
     } else {
         const std::string path = FileHelper::PathOf(PROFILE_KEY);
-        if (File::Exists(path)) KeepDamagedFileAside(path);
-        user_data = UserDataModel::Create();
-        WriteProfile();
+        // Only a damaged profile brings the previous save back; a missing one is a first start.
+        std::optional<UserDataModel> previous;
+        if (File::Exists(path)) {
+            const std::string aside = KeepDamagedFileAside(path);
+            if (auto backup = FileHelper::ReadObject<UserDataModel>(FileHelper::PathOf(PROFILE_BACKUP)))
+                previous = std::move(*backup);
+            if (!aside.empty())
+                Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
+                           (previous ? " and went back to the previous save" : " and started a new profile"));
+        }
+        user_data =
+            previous ? std::make_shared<UserDataModel>(std::move(*previous)) : UserDataModel::Create();
+        // A damaged file that could not be moved must not become the backup.
+        if (File::Exists(path))
+            FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
+        else
+            WriteProfile();
     }
     IsInit = true;
 }
@@ -65,7 +79,9 @@ bool UserDataHelper::SaveLocal() {
     return WriteProfile();
 }
 
-bool UserDataHelper::WriteProfile() { return FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY); }
+bool UserDataHelper::WriteProfile() {
+    return FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY, PROFILE_BACKUP);
+}
 
 bool UserDataHelper::IsLogin() const {
     return user_data && !user_data->facebook_id->empty() && cloud && cloud->IsFacebookLoggedIn();
@@ -80,7 +96,7 @@ void UserDataHelper::UpdateData() {
     cloud->UpdateData(*this);
 }
 
-void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
+std::string UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -90,8 +106,7 @@ void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     for (int n = 2; File::Exists(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     if (platform::Status s = File::Rename(path, aside); !s) {
         Log::Error("-----> The stored profile cannot be read and cannot be kept aside: " + s.error());
-        return;
+        return "";
     }
-    Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
-               " and started a new profile");
+    return aside;
 }

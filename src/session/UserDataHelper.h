@@ -3,8 +3,9 @@
 // game time and whenever the app goes to the background, and tells whether an account is linked.
 //
 // Saves are held back until Init has loaded or created the live profile, so an early autosave or
-// pause never replaces the stored profile with a placeholder. A stored file that cannot be read is
-// kept aside under a new name and a new profile starts; start-up never stops on it.
+// pause never replaces the stored profile with a placeholder. Every save keeps the one before it as
+// PROFILE_BACKUP. A stored file that cannot be read is kept aside under a new name and the previous
+// save takes its place, or a new profile starts when there is none; start-up never stops on it.
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ class UserDataHelper : public platform::Component {
 public:
     static inline UserDataHelper* instance = nullptr;
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
+    static constexpr const char* PROFILE_BACKUP = "USERDATA_PROFILE.bak";
     static constexpr float TIME_UPDATE = 60;
 
     // The online layer's half; none until it is installed.
@@ -40,6 +42,7 @@ public:
 
 private:
     bool WriteProfile();
-    void KeepDamagedFileAside(const std::string& path);
+    // The new name, or empty when the file could not be moved.
+    std::string KeepDamagedFileAside(const std::string& path);
     bool idle_ = false;  // a second store stays out of the way
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/Log.h"
+
 namespace platform {
 namespace {
 
@@ -32,6 +34,29 @@ std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+std::string TempNameFor(const std::string& path) {
+    return path + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
+           std::to_string(g_tempCounter.fetch_add(1));
+}
+
+// The current file becomes the backup: a second name for it (no copy) renamed over the old backup.
+void KeepBackup(const std::string& path, const std::string& backupPath) {
+    if (!File::Exists(path)) return;
+    const std::string link = TempNameFor(backupPath);
+    Status kept;
+    if (::link(path.c_str(), link.c_str()) == 0) {
+        if (std::rename(link.c_str(), backupPath.c_str()) != 0) {
+            kept = MakeError(ErrnoText("cannot replace", backupPath));
+            ::unlink(link.c_str());
+        }
+    } else if (auto old = File::ReadAll(path)) {  // a file system without hard links
+        kept = File::WriteAtomic(backupPath, *old);
+    } else {
+        kept = MakeError(old.error());
+    }
+    if (!kept) Log::Warning("previous " + path + " not kept: " + kept.error());
+}
+
 }  // namespace
 
 Expected<std::string> File::ReadAll(const std::string& path) {
@@ -48,6 +73,10 @@ Expected<std::string> File::ReadAll(const std::string& path) {
 }
 
 Status File::WriteAtomic(const std::string& path, std::string_view bytes) {
+    return WriteAtomic(path, bytes, {});
+}
+
+Status File::WriteAtomic(const std::string& path, std::string_view bytes, const std::string& backupPath) {
     const std::filesystem::path target(path);
     if (target.has_parent_path()) {
         std::error_code ec;
@@ -77,6 +106,7 @@ Status File::WriteAtomic(const std::string& path, std::string_view bytes) {
     }
     ::close(fd);
     if (g_beforeRename && !g_beforeRename(temp)) return MakeError("write interrupted before rename: " + path);
+    if (!backupPath.empty()) KeepBackup(path, backupPath);
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const std::string reason = ErrnoText("cannot replace", path);
         ::unlink(temp.c_str());

@@ -14,6 +14,10 @@ class File {
 public:
     static Expected<std::string> ReadAll(const std::string& path);
     static Status WriteAtomic(const std::string& path, std::string_view bytes);
+    // The same, keeping the file it replaces at `backupPath` (the previous save). The backup is in
+    // place before the new content is, so a crash at any moment leaves whole files in both places.
+    // A backup that cannot be kept is logged; the write itself still counts.
+    static Status WriteAtomic(const std::string& path, std::string_view bytes, const std::string& backupPath);
     static bool Exists(const std::string& path);
     static bool Remove(const std::string& path);
     static Status Rename(const std::string& from, const std::string& to);
