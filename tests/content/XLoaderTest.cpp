@@ -165,6 +165,20 @@ TEST_F(XLoaderTest, FailuresReachOnErrorWithTheirMessages) {
     EXPECT_EQ(Load(empty).error, "Instance is null!");
 }
 
+// An address ending in one of the game's own file names neither reads that file as the download
+// nor overwrites it.
+TEST_F(XLoaderTest, AddressesNamingTheGamesOwnFilesAreRefused) {
+    for (const std::string name : {"USERDATA_PROFILE", "device_id", "prefs.json", "remote_config.txt",
+                                   "USERDATA_PROFILE.bak", "Prefs.JSON"}) {
+        ASSERT_TRUE(File::WriteAtomic(data / name, "the game's own"));
+        auto out = Load(Serve("/evil/" + name, "KEY\tEnglish\n"));
+        ASSERT_TRUE(out.done) << name;
+        EXPECT_EQ(out.error, "File name is reserved for the game's own files: " + name);
+        EXPECT_EQ(*File::ReadAll(data / name), "the game's own") << name;
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(XLoaderTest, CutOffAndSilentDownloadsLeaveNothingInTheCache) {
     std::string cut = Serve("/data/Configs/cut.txt", std::string(40000, 'c'));
     std::string silent = Serve("/data/Configs/silent.txt", "never sent");
