@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../tests/support/MidiBuilder.h"
-#include "gameplay/MidiToNotes.h"
-#include "gameplay/SongChart.h"
+#include "gameplay/chart/MidiToNotes.h"
+#include "gameplay/chart/SongChart.h"
 #include "platform/core/Log.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "gameplay/MidiToNotes.h"
-#include "gameplay/SongChart.h"
+#include "gameplay/chart/MidiToNotes.h"
+#include "gameplay/chart/SongChart.h"
 #include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

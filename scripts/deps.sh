@@ -13,6 +13,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
+  # score server: its databases, and the load tool of its benchmark
+  libsqlite3-dev libpqxx-dev postgresql wrk
   # content pipeline and fonts
   fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei

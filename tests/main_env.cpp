@@ -16,3 +16,7 @@ struct TestEnvironment : testing::Environment {
 };
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new TestEnvironment);
 }  // namespace
+
+// libpq keeps a result of a connection that broke under it (the score server's reconnect test
+// stops its database on purpose); that is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpq.so\n"; }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "gameplay/MidiToNotes.h"
-#include "gameplay/SongChart.h"
+#include "gameplay/chart/MidiToNotes.h"
+#include "gameplay/chart/SongChart.h"
 #include "platform/core/Log.h"
 #include "platform/serial/FloatText.h"
 

@@ -1,6 +1,6 @@
 // `tiles play`: the play field on its own, for a MIDI file and optionally its recording. In a
-// window the player taps; headless, `--auto` plays the song itself as fast as the machine allows and
-// `--json` reports what happened.
+// window the player taps or uses the lane keys; headless, `--auto` or `--demo` plays the song itself
+// as fast as the machine allows and `--json` reports what happened.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -17,13 +17,16 @@
 #include "app/BuiltinSong.h"
 #include "app/FramePacer.h"
 #include "content/RemoteConfigService.h"
-#include "gameplay/AudioPlayer.h"
-#include "gameplay/GamePlayCtrl.h"
-#include "gameplay/PlayScreen.h"
-#include "gameplay/ThemeSetting.h"
-#include "gameplay/TileLong.h"
-#include "gameplay/TilePool.h"
-#include "gameplay/TileStart.h"
+#include "content/SongDataModel.h"
+#include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/tiles/DemoPlayer.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/KeyboardLanes.h"
+#include "gameplay/tiles/LaneTouch.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "gameplay/tiles/TileLong.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/desktop/DesktopAudio.h"
@@ -40,7 +43,9 @@
 #include "platform/render/desktop/SdlWindow.h"
 #include "platform/serial/FloatText.h"
 #include "platform/storage/File.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
+#include "session/LocalPlaySession.h"
 
 namespace {
 
@@ -51,6 +56,8 @@ struct PlayArgs {
     int tickPerTile = 48;
     bool tickPerTileGiven = false;
     bool autoMode = false;
+    bool demo = false;  // every tile touched at its perfect moment, long tiles held to the end
+    std::string keys;   // lane keys to store; empty: the stored ones
     float seconds = 0;  // 0: headless 30 s, windowed until closed
     bool json = false;
     uint32_t seed = 1;
@@ -105,17 +112,25 @@ nlohmann::ordered_json Report(const GamePlayCtrl& ctrl, const RunCounts& counts,
     return j;
 }
 
-// Loads the song into a fresh play screen and shows the start tile.
-PlayScreen LoadSong(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
+// Loads the song into a fresh play screen for `run` and shows the start tile.
+PlayScreen LoadSong(const PlayArgs& a, LocalPlaySession& run, const std::string& midiBytes,
+                    platform::AudioClipPtr recording) {
     platform::Random::InitState(a.seed);
-    PlayScreen screen = PlayScreen::Build();
+    // The built-in configuration sets the bonus chance and the perfect-bonus table, as on a first
+    // start offline, whatever this machine has stored.
+    platform::Node::Create("RemoteConfigService")
+        ->AddComponent<RemoteConfigService>(RemoteConfigService::BuiltInOnly{});
+    auto song = std::make_shared<SongDataModel>();
+    song->songName = a.title.empty() ? std::filesystem::path(a.midi).stem().string() : a.title;
+    song->theme = a.theme;
+    run.record.song = std::move(song);
+    PlayScreen screen = PlayScreen::Build(run);
     screen.ctrl->isAutoMode = a.autoMode;
-    screen.themes->songTheme = a.theme;
-    // No configuration service runs here: the built-in configuration sets the bonus chance and the
-    // perfect-bonus table, as it would on a first start offline.
-    if (auto config = RemoteConfigService::LoadResources()) screen.hud.ApplyConfig(*config);
-    screen.hud.ShowTitleWithoutSession(a.title.empty() ? std::filesystem::path(a.midi).stem().string()
-                                                       : a.title);
+    if (a.demo) {
+        auto* demo = screen.touch->node()->AddComponent<DemoPlayer>();
+        demo->ctrl = screen.ctrl;
+        demo->touch = screen.touch;
+    }
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
     if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
@@ -154,7 +169,8 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
     platform::Screen::height = window.height();
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
     auto shoot = [&] {
         platform::AttachWindow(engine, &window);
         engine.Frame();
@@ -198,15 +214,17 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
     RunCounts counts;
     counts.Listen();
-    PlayScreen screen = LoadSong(a, midiBytes, std::move(recording));
+    LocalPlaySession run;
+    PlayScreen screen = LoadSong(a, run, midiBytes, std::move(recording));
+    screen.keys->onBack = [&engine] { engine.Quit(); };
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();
     FramePacer pacer;
     while (!engine.quitRequested()) {
         engine.Frame();
-        // Auto play needs no hands at all: the start tile goes by itself after a second.
-        if (a.autoMode && screen.ctrl->gameState == GameState::Init &&
+        // Auto and demo play need no hands at all: the start tile goes by itself after a second.
+        if ((a.autoMode || a.demo) && screen.ctrl->gameState == GameState::Init &&
             Clock::now() - begin > std::chrono::seconds(1)) {
             start->OnTileTap({});
             start->OnTileUp();
@@ -232,6 +250,12 @@ void Run(PlayArgs a) {
         Fail("give a MIDI file, or --song ID for a built-in song");
     }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
+    if (!a.keys.empty()) {
+        auto keys = KeyboardLanes::ParseKeys(a.keys);
+        if (!keys) Fail("--keys: " + keys.error());
+        platform::PlayerPrefs::SetString(KeyboardLanes::LANE_KEYS, a.keys);
+        platform::PlayerPrefs::Save();
+    }
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
     if (!(a.screenshotAt < 0 || a.screenshotAt <= 24 * 3600)) Fail("--screenshot-at must be 0 to 86400");
@@ -256,6 +280,9 @@ void AddPlayCommand(CLI::App& app) {
     auto args = std::make_shared<PlayArgs>();
     CLI::App* cmd = app.add_subcommand(
         "play", "Play a song's chart: sample mode from the MIDI file alone, recording mode with --mp3");
+    cmd->footer(
+        "Keys in the window: D F J K touch the four lanes at the hit line (held keys hold long tiles;\n"
+        "--keys changes and remembers them), Space presses the start tile, Escape leaves.");
     cmd->add_option("file", args->midi, "The song's MIDI file");
     cmd->add_option("--song", args->song,
                     "A built-in song by id (0: the first catalogue song) instead of a file");
@@ -264,7 +291,12 @@ void AddPlayCommand(CLI::App& app) {
     cmd->add_option("--tick-per-tile", args->tickPerTile,
                     "MIDI ticks in one tile length (default 48, or the built-in song's)")
         ->each([args](const std::string&) { args->tickPerTileGiven = true; });
-    cmd->add_flag("--auto", args->autoMode, "Tap every tile automatically");
+    cmd->add_flag("--auto", args->autoMode,
+                  "Tap every tile that would be missed, as it leaves the screen (collects bonus tiles too)");
+    cmd->add_flag("--demo", args->demo,
+                  "Touch every tile at its perfect moment and hold long tiles to their end");
+    cmd->add_option("--keys", args->keys,
+                    "Four lane keys, left to right (default DFJK); stored for later runs");
     cmd->add_option("--seconds", args->seconds,
                     "Seconds of game time to play (headless default 30; in a window: until closed)");
     cmd->add_option("--seed", args->seed, "Seed of the lane choices (default 1)");

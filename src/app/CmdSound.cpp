@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "gameplay/AudioPlayer.h"
+#include "gameplay/sound/AudioPlayer.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioResources.h"
@@ -109,7 +109,8 @@ void Run(const SoundArgs& a) {
         report["length"] = (*clip)->length();
         report["rate"] = a.rate;
         report["myPitch"] = myPitch;
-        report["pitchStageLatency"] = audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
+        report["pitchStageLatency"] =
+            audio.core().groupLatencyFrames(music->index()) / double(audio.sampleRate());
     } else {
         const std::vector<int> pitches = ParseChord(a.chord);
         for (size_t i = 0; i < pitches.size(); ++i) {

@@ -18,6 +18,12 @@ void RemoteConfigService::Awake() {
         return;
     }
     Instance = this;
+    if (builtInOnly_) {
+        std::optional<RemoteConfig> builtIn = LoadResources();
+        remoteConfig = builtIn ? std::move(*builtIn) : RemoteConfig{};
+        initCompleted = true;
+        return;
+    }
     if (!backend_) backend_ = platform::RemoteConfigBackend::Current();
     initCompleted = false;
     Init();

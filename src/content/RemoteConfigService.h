@@ -28,6 +28,10 @@ public:
 
     // The back end defaults to RemoteConfigBackend::Current() when none is given.
     explicit RemoteConfigService(platform::RemoteConfigBackend* backend = nullptr) : backend_(backend) {}
+    // The built-in configuration alone: no stored copy, no back end, no fetch. For tools that play on
+    // their own and must give the same run on every machine.
+    struct BuiltInOnly {};
+    explicit RemoteConfigService(BuiltInOnly) : backend_(nullptr), builtInOnly_(true) {}
 
     void Awake() override;
     void Update() override;
@@ -48,6 +52,7 @@ private:
 
     platform::RemoteConfigBackend* backend_;
     bool idle_ = false;  // a second instance does nothing
+    bool builtInOnly_ = false;
     // Completions from other threads check this before touching the service.
     std::shared_ptr<RemoteConfigService*> alive_ = std::make_shared<RemoteConfigService*>(this);
 };

@@ -10,6 +10,7 @@
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
 #include "session/SessionGameData.h"
+#include "session/SessionRun.h"
 
 class GameServices : public platform::Component {
 public:
@@ -18,6 +19,7 @@ public:
 
     SongCatalogue catalogue;
     SessionGameData sessionData;  // the run being played; reused for every run
+    SessionRun run{sessionData};  // what the play screen is built with
     bool isInitialized = false;
 
     void Awake() override;

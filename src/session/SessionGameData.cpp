@@ -1,7 +1,6 @@
 #include "session/SessionGameData.h"
 
 #include "content/SongDataModel.h"
-#include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 
 void SessionGameData::Clear() {
@@ -26,8 +25,4 @@ int32_t SessionGameData::SongBestScore() const {
     if (!song || !helper || !helper->user_data) return 0;
     const UserDataSong* played = helper->user_data->GetSongPlayed(song->id);
     return played ? played->score : 0;
-}
-
-SessionGameData* SessionGameData::Current() {
-    return GameServices::instance ? &GameServices::instance->sessionData : nullptr;
 }

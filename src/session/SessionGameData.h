@@ -35,7 +35,4 @@ public:
     std::string SongTheme() const;
     // The best score the player's profile holds for the song; 0 when never played or no profile.
     int32_t SongBestScore() const;
-
-    // The running session service's record, or null while there is none (the play screen on its own).
-    static SessionGameData* Current();
 };

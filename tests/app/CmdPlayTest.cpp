@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/MidiBuilder.h"
 #include "support/RunTiles.h"
 #include "support/SongFileFixture.h"
 
@@ -63,13 +64,17 @@ TEST_F(CmdPlay, BadInputFailsWithAMessage) {
         {"play --headless", "--song"},
         {"play --headless --song 999999", "no built-in song with id 999999"},
         {"play " + midi + " --headless --song 0", "not both"},
+        {"play " + midi + " --headless --keys DDJK", "--keys: lane keys must differ"},
+        {"play " + midi + " --headless --keys D1JK", "--keys: lane keys must be letters"},
     };
     for (const Case& c : cases) {
         RunResult r = Tiles(c.args, dir);
         EXPECT_NE(r.code, 0) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
-    EXPECT_NE(Tiles("play --help", dir).out.find("--tick-per-tile"), std::string::npos);
+    const std::string help = Tiles("play --help", dir).out;
+    for (const char* word : {"--tick-per-tile", "--demo", "--keys", "D F J K", "Space", "Escape"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
@@ -81,5 +86,54 @@ TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
         const auto j = nlohmann::json::parse(r.out);
         EXPECT_GT(j["tilesTapped"].get<int>(), 10) << song;
         EXPECT_EQ(j["misses"].get<int>(), 0) << song;
+    }
+}
+
+TEST_F(CmdPlay, AFileWithNothingToPlayExitsTwo) {
+    // Nine notes: no track long enough to make a chart.
+    const auto bytes = tinymidi::EvenNotes(9);
+    const std::string shortSong = dir + "/short.mid";
+    std::ofstream(shortSong, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    RunResult r = Tiles("play " + shortSong + " --headless --seconds 5", dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("short.mid: no notes to play"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST_F(CmdPlay, APassEndingOnAChordWithALongNoteLoopsOnInRecordingMode) {
+    // Eleven quarter notes, then a chord of a three-tile note and, from a second track (so it comes
+    // last in the chart), a half-tile one.
+    testmidi::MidiBuilder m;
+    auto& melody = m.Track();
+    for (uint64_t i = 0; i < 11; ++i) melody.Note(i * 480, 480, uint8_t(60 + i));
+    melody.Note(11 * 480, 1440, 72);
+    auto& bass = m.Track();
+    for (uint64_t i = 0; i < 9; ++i) bass.Note(i * 480, 480, uint8_t(40 + i));
+    bass.Note(11 * 480, 240, 48);
+    const auto bytes = m.Build();
+    const std::string chord = dir + "/chord.mid";
+    std::ofstream(chord, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Any recording puts the chart in recording mode, a row per note.
+    const std::string mp3 = (std::filesystem::path(TILES_BINARY).parent_path() /
+                             "assets/content/data/Songs/148OdetoJoyBeethoven.mp3")
+                                .string();
+    ASSERT_TRUE(std::filesystem::exists(mp3)) << mp3;
+    for (const char* mode : {"--demo", "--auto"}) {
+        SCOPED_TRACE(mode);
+        RunResult r = Tiles("play " + chord + " --mp3 " + mp3 + " --headless " + mode +
+                                " --tick-per-tile 480 --seconds 40 --json",
+                            dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto j = nlohmann::json::parse(r.out);
+        const int loops = j["loopsCompleted"].get<int>();
+        EXPECT_GE(loops, 2);
+        EXPECT_EQ(j["misses"].get<int>(), 0);
+        EXPECT_EQ(j["state"], "Playing");
+        EXPECT_GE(j["longTilesFinished"].get<int>(), loops) << "the chord's long note is held to its end";
+        if (std::string(mode) == "--demo") {
+            EXPECT_EQ(j["bestPerfectStreak"].get<int>(), j["tilesTapped"].get<int>());
+        }
     }
 }

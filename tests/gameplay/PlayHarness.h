@@ -6,16 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "gameplay/AlignCamera.h"
-#include "gameplay/AudioPlayer.h"
-#include "gameplay/GamePlayCtrl.h"
-#include "gameplay/NoteStore.h"
-#include "gameplay/PlayScreen.h"
-#include "gameplay/ThemeSetting.h"
-#include "gameplay/TileData.h"
-#include "gameplay/TileLong.h"
-#include "gameplay/TilePool.h"
-#include "gameplay/TileStart.h"
+#include "gameplay/chart/NoteStore.h"
+#include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/themes/ThemeSetting.h"
+#include "gameplay/tiles/AlignCamera.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "gameplay/tiles/TileData.h"
+#include "gameplay/tiles/TileLong.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
+#include "session/LocalPlaySession.h"
 
 struct Row {
     float time;           // seconds
@@ -33,19 +34,21 @@ struct Row {
 
 struct PlayHarness {
     platform::Engine engine;
-    platform::HeadlessWindow window{540, 960};
-    NoteStore notes;  // of the charts SetChart makes
+    platform::HeadlessWindow window;
+    NoteStore notes;       // of the charts SetChart makes
+    LocalPlaySession run;  // the run played unless the harness is given another
     PlayScreen screen;
     GamePlayCtrl* ctrl = nullptr;
     int tapped = 0, finished = 0, misses = 0, startUps = 0;
 
-    explicit PlayHarness(uint32_t seed = 1) {
+    explicit PlayHarness(uint32_t seed = 1, PlaySession* session = nullptr, int width = 540, int height = 960)
+        : window(width, height) {
         platform::Screen::width = window.width();
         platform::Screen::height = window.height();
         // Input only: the tests read the scene, not pixels.
         engine.GetSystem<platform::InputSystem>().SetWindow(&window);
         platform::Random::InitState(seed);
-        screen = PlayScreen::Build();
+        screen = PlayScreen::Build(session ? *session : run);
         ctrl = screen.ctrl;
         TileData::OnTileTapped.Add(this, [this](TileData&) { ++tapped; });
         TileData::OnTileFinished.Add(this, [this](TileData&) { ++finished; });

@@ -187,3 +187,77 @@ TEST(MidiFile, TrailingBytesAfterDeclaredTracksAreIgnored) {
     ASSERT_TRUE(file.ok()) << file.error();
     EXPECT_EQ(file->trackCount(), 1u);
 }
+
+namespace {
+
+struct Seen {
+    uint64_t tick;
+    MidiEventKind kind;
+    uint8_t data1, data2;
+    bool operator==(const Seen&) const = default;
+};
+
+// Takes note events in batches, as the song reader does, and writes every event down in the order seen.
+struct BatchVisitor {
+    std::vector<std::vector<Seen>> tracks;
+    size_t batches = 0;
+    void BeginTrack(const MidiFile&, size_t, size_t) { tracks.emplace_back(); }
+    void operator()(const platform::MidiEvent& e) {
+        tracks.back().push_back({e.tick, e.kind, e.data1, e.data2});
+    }
+    void Notes(std::span<const platform::MidiNoteEvent> notes) {
+        ++batches;
+        for (const auto& n : notes)
+            tracks.back().push_back({n.tick, n.on ? MidiEventKind::NoteOn : MidiEventKind::NoteOff,
+                                     uint8_t(n.pitch), uint8_t(n.velocity)});
+    }
+};
+
+}  // namespace
+
+// Batched note events keep their place among the other events: across batch ends, around meta,
+// SysEx and other channel events, with running status and with velocity 0 as Note Off.
+TEST(MidiFile, NoteBatchesKeepTheEventOrder) {
+    MidiBuilder m(96);
+    auto& first = m.Track().Name("Lead");
+    for (int i = 0; i < 700; ++i) {
+        first.On(uint64_t(i) * 10, uint8_t(40 + i % 50), uint8_t(1 + i % 127))
+            .Off(uint64_t(i) * 10 + 5, uint8_t(40 + i % 50));
+        if (i % 97 == 0) first.Raw(uint64_t(i) * 10 + 6, {0xB0, 7, 100});
+        if (i == 300) first.Tempo(400000, 3001);
+        if (i == 511) first.SysEx(5115, {0x01, 0xF7});
+    }
+    auto& second = m.Track().RunningStatus();
+    for (int i = 0; i < 300; ++i)
+        second.On(uint64_t(i) * 7, 60)
+            .Raw(uint64_t(i) * 7 + 3, {0x90, 60, 0})
+            .Raw(uint64_t(i) * 7 + 4, {0x80, 61, 0xC0});
+    const Bytes bytes = m.Build();
+
+    BatchVisitor batched;
+    auto file = MidiFile::Open(bytes, batched);
+    ASSERT_TRUE(file.ok()) << file.error();
+    EXPECT_GE(batched.batches, 8u);
+    ASSERT_EQ(batched.tracks.size(), file->trackCount());
+    for (size_t t = 0; t < file->trackCount(); ++t) {
+        SCOPED_TRACE(t);
+        std::vector<Seen> one;
+        file->ForEachEvent(t, [&](const platform::MidiEvent& e) {
+            one.push_back({e.tick, e.kind, e.data1, e.data2});
+        });
+        EXPECT_EQ(batched.tracks[t], one);
+    }
+}
+
+TEST(MidiFile, CutOffNoteFailsTheSameWithNoteBatches) {
+    for (const Bytes& body :
+         {Bytes{0x00, 0x90, 60, 100, 0x00, 0x80, 60}, Bytes{0x00, 0x90, 60, 100, 0x00, 60}}) {
+        const Bytes bytes = WithTrack(body);
+        BatchVisitor batched;
+        auto withBatches = MidiFile::Open(bytes, batched);
+        auto plain = MidiFile::Open(bytes);
+        ASSERT_FALSE(plain.ok());
+        ASSERT_FALSE(withBatches.ok());
+        EXPECT_EQ(withBatches.error(), plain.error());
+    }
+}

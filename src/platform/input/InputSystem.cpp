@@ -196,6 +196,9 @@ void InputSystem::Process(const WindowEvent& e) {
             }
             break;
         }
+        case WindowEventType::KeyUp:
+            if (!dynamic_cast<ITextInputHandler*>(selected_)) OnKey.Raise(e.key, false);
+            break;
         case WindowEventType::KeyDown:
         case WindowEventType::TextInput:
             if (auto* h = dynamic_cast<ITextInputHandler*>(selected_)) {
@@ -203,6 +206,12 @@ void InputSystem::Process(const WindowEvent& e) {
                     h->OnKeyDown(e.key);
                 else
                     h->OnTextInput(e.text);
+            } else if (e.type == WindowEventType::KeyDown && !e.repeat) {
+                // A held back key goes back once.
+                if (e.key == Key::Escape || e.key == Key::Back)
+                    OnBackKey.Raise();
+                else
+                    OnKey.Raise(e.key, true);
             }
             break;
         case WindowEventType::FocusLost:

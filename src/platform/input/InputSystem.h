@@ -5,10 +5,12 @@
 // again every frame, so a tile that scrolls away under a finger gets its exit.
 //
 // Also forwards focus and minimise to OnApplicationPause, close to Engine::Quit, and keyboard input
-// to the selected component.
+// to the selected component. Escape and the system back key, when no text field has the keyboard,
+// raise OnBackKey instead (the screen manager's back action).
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/render/UiWalker.h"
 #include "platform/render/Window.h"
@@ -30,6 +32,8 @@ public:
     // The current engine's input system.
     static InputSystem& Get();
 
+    static inline Event<> OnBackKey;
+
     void SetWindow(Window* window) { window_ = window; }
     Window* window() const { return window_; }
 
@@ -39,6 +43,10 @@ public:
 
     // What a pointer at this window position would hit.
     Hit Raycast(Vec2 screen);
+
+    // Keys pressed (true) and released (false) while no text field is being edited; auto-repeats are
+    // not raised again, and the back keys raise OnBackKey instead.
+    static inline Event<Key, bool> OnKey;
 
     // Keyboard focus: the component gets text and keys until another is selected or the player
     // presses somewhere else. It must implement ITextInputHandler.

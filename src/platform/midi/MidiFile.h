@@ -34,6 +34,16 @@ struct MidiEvent {
     bool isNote() const { return kind == MidiEventKind::NoteOn || kind == MidiEventKind::NoteOff; }
 };
 
+// A Note On or Note Off as handed over in batches to a sink that takes them (see DecodeTrack). The
+// fields are wider than their values on purpose: a sink writing bytes could alias anything, which
+// would keep the decoder from holding its cursors in registers.
+struct MidiNoteEvent {
+    uint64_t tick;
+    uint16_t pitch;
+    uint16_t velocity;
+    uint16_t on;  // 1: Note On, 0: Note Off
+};
+
 struct MidiTimeSignature {
     uint8_t numerator = 4;
     uint8_t denominatorExponent = 2;  // as stored: 2 means quarter notes
@@ -43,6 +53,8 @@ namespace midi_detail {
 
 // Decodes one track chunk, calling sink(const MidiEvent&) for each event. Returns false with a reason
 // in *error on the first bad byte. Stops after End of Track; a missing End of Track is accepted.
+// A sink with Notes(std::span<const MidiNoteEvent>) gets its note events that way instead, in batches
+// gathered in the decoder's own locals; every batch comes before the events that follow it.
 template <class Sink>
 bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error, size_t* errorOffset);
 
@@ -53,7 +65,8 @@ public:
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes);
     // Open() that also hands every event to the visitor in the same pass, so a reader of the notes does
     // not decode the file twice: visitor.BeginTrack(file, index, chunkBytes) before each track, then
-    // visitor(const MidiEvent&) for each of its events. `file` is the one being read: its header, and
+    // visitor(const MidiEvent&) for each of its events (a visitor with Notes() gets the note events in
+    // batches there, see DecodeTrack). `file` is the one being read: its header, and
     // its first tempo and time signature as far as read, are there already. When Open() fails the
     // visitor has seen part of the file.
     template <class Visitor>
@@ -147,6 +160,16 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
     uint64_t tick = 0;
     uint8_t running = 0;
     MidiEvent e;
+    constexpr bool kBatches = requires(std::span<const MidiNoteEvent> notes) { sink.Notes(notes); };
+    constexpr size_t kBatch = kBatches ? 256 : 1;
+    MidiNoteEvent batch[kBatch];
+    MidiNoteEvent* batchEnd = batch;
+    auto flush = [&] {
+        if constexpr (kBatches) {
+            if (batchEnd != batch) sink.Notes(std::span<const MidiNoteEvent>(batch, batchEnd));
+            batchEnd = batch;
+        }
+    };
     while (p < end) {
         uint32_t delta = *p;
         if (delta < 0x80) {  // most delta times fit one byte
@@ -157,7 +180,6 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         }
         tick += delta;
         if (p >= end) return fail("the track ends after a delta time, before its event");
-        e.tick = tick;
         const uint8_t b = *p;
         if (b < 0xF0) {
             uint8_t status = b;
@@ -170,17 +192,33 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
                 return fail("data byte without a status byte: ", Hex(b));
             }
             const uint8_t type = status & 0xF0;
+            if constexpr (kBatches) {
+                if ((type | 0x10) == 0x90) {  // 8n or 9n; Note On or Off told without a branch
+                    if (end - p < 2) return fail("channel message cut off by the end of the track");
+                    const uint8_t pitch = p[0] & 0x7F;
+                    const uint8_t velocity = p[1] & 0x7F;
+                    p += 2;
+                    *batchEnd++ = {tick, pitch, velocity, uint16_t(((type >> 4) & 1) & (velocity != 0))};
+                    if (batchEnd == batch + kBatch) flush();
+                    continue;
+                }
+            }
             const bool oneByte = type == 0xC0 || type == 0xD0;
             if (end - p < (oneByte ? 1 : 2)) return fail("channel message cut off by the end of the track");
             // The status fixes the message length, so a data byte above 0x7F (some writers store
             // velocities up to 0xFF) is cut to the 7 bits MIDI defines instead of failing the file.
-            e.status = status;
-            e.data1 = p[0] & 0x7F;
-            e.data2 = oneByte ? 0 : p[1] & 0x7F;
+            const uint8_t data1 = p[0] & 0x7F;
+            const uint8_t data2 = oneByte ? 0 : p[1] & 0x7F;
             p += oneByte ? 1 : 2;
-            e.kind = type == 0x90   ? (e.data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
-                     : type == 0x80 ? MidiEventKind::NoteOff
-                                    : MidiEventKind::Channel;
+            const MidiEventKind kind = type == 0x90 ? (data2 ? MidiEventKind::NoteOn : MidiEventKind::NoteOff)
+                                       : type == 0x80 ? MidiEventKind::NoteOff
+                                                      : MidiEventKind::Channel;
+            flush();
+            e.tick = tick;
+            e.status = status;
+            e.data1 = data1;
+            e.data2 = data2;
+            e.kind = kind;
             e.data = {};
             sink(static_cast<const MidiEvent&>(e));
             continue;
@@ -198,6 +236,8 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         if (len > uint64_t(end - p))
             return fail(what, " length " + std::to_string(len) + " runs past the end of the track (" +
                                   std::to_string(end - p) + " bytes left)");
+        flush();
+        e.tick = tick;
         e.kind = meta ? MidiEventKind::Meta : MidiEventKind::SysEx;
         e.status = b;
         e.data2 = 0;
@@ -206,8 +246,23 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
         sink(static_cast<const MidiEvent&>(e));
         if (meta && e.data1 == 0x2F) break;  // End of Track: anything after it in the chunk is padding
     }
+    flush();
     return true;
 }
+
+// Hands each event to the checker and the visitor. The checker reads meta events only, so a visitor
+// that takes note batches gets them.
+template <class Checker, class Visitor>
+struct Both {
+    Checker& check;
+    Visitor& visitor;
+    void operator()(const MidiEvent& e) {
+        check(e);
+        visitor(e);
+    }
+    void Notes(std::span<const MidiNoteEvent> notes) requires requires { visitor.Notes(notes); }
+    { visitor.Notes(notes); }
+};
 
 }  // namespace midi_detail
 
@@ -225,10 +280,7 @@ Expected<MidiFile> MidiFile::Open(std::span<const uint8_t> bytes, Visitor& visit
         TrackChecker check(file, *chunk);
         std::string error;
         size_t offset = 0;
-        auto both = [&](const MidiEvent& e) {
-            check(e);
-            visitor(e);
-        };
+        midi_detail::Both<TrackChecker, Visitor> both{check, visitor};
         const bool decoded = midi_detail::DecodeTrack(*chunk, both, &error, &offset);
         auto track =
             check.Finish(decoded, std::move(error), offset, index + 1, size_t(chunk->data() - bytes.data()));

@@ -56,8 +56,20 @@ void HeadlessWindow::TypeText(std::string utf8) {
 }
 
 void HeadlessWindow::PressKey(Key key) {
+    KeyDown(key);
+    KeyUp(key);
+}
+
+void HeadlessWindow::KeyDown(Key key) {
     WindowEvent e;
     e.type = WindowEventType::KeyDown;
+    e.key = key;
+    queue_.push_back(std::move(e));
+}
+
+void HeadlessWindow::KeyUp(Key key) {
+    WindowEvent e;
+    e.type = WindowEventType::KeyUp;
     e.key = key;
     queue_.push_back(std::move(e));
 }

@@ -31,7 +31,11 @@ public:
     // Press and release at once: both reach the game on the same frame.
     void Tap(float x, float y, int pointerId = 0);
     void TypeText(std::string utf8);
+    // A press and its release on the same frame.
     void PressKey(Key key);
+    // A key held down until KeyUp.
+    void KeyDown(Key key);
+    void KeyUp(Key key);
     void Resize(int width, int height);
     void SetFocus(bool focused);
     void SetMinimized(bool minimized);

@@ -87,6 +87,11 @@ std::optional<std::string> Resources::Resolve(std::string_view path,
     return std::nullopt;
 }
 
+std::shared_ptr<Sprite> Resources::LoadOptionalSprite(std::string_view path) {
+    if (path.empty() || !ImageCodec::Current() || !Resolve(path, {".png"})) return nullptr;
+    return Load<Sprite>(path);
+}
+
 template <>
 std::shared_ptr<Sprite> Resources::Load<Sprite>(std::string_view path) {
     return Cached(TheCache().sprites, path, [&]() -> std::shared_ptr<Sprite> {

@@ -26,6 +26,10 @@ class Resources {
 public:
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path);
+    // The PNG picture at `path` when it is installed and can be decoded here, else null without a
+    // warning: for art that a plain shape stands in for. Headless hosts install no image codec, so
+    // they get none. An empty path gives none.
+    static std::shared_ptr<Sprite> LoadOptionalSprite(std::string_view path);
 
     // The file for `path` trying each extension (and the path as given), or none. Paths that are
     // absolute or climb out of the assets folder with ".." are refused.

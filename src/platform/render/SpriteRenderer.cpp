@@ -57,6 +57,7 @@ bool SpriteRenderer::ContainsWorldPoint(Vec2 world) const {
 }
 
 void SpriteRenderer::Draw(RenderDevice& device, const Affine2& worldToScreen) {
+    if (!drawn) return;
     const Vec2 s = DrawSize();
     Quad q;
     q.transform = worldToScreen * WorldQuadTransform();

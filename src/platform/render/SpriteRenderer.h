@@ -29,6 +29,8 @@ public:
     bool flipX = false, flipY = false;
     // Takes part in pointer hit tests (when a node above it handles pointer events).
     bool raycastTarget = true;
+    // Keeps its size and hit area but draws nothing (other renderers draw its look in parts).
+    bool drawn = true;
 
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }

@@ -52,6 +52,20 @@ void Text::SetWrap(bool on) {
     wrap_ = on;
     Changed();
 }
+void Text::SetShrinkToFit(bool on) {
+    if (on == shrink_) return;
+    shrink_ = on;
+    Changed();
+}
+
+float Text::FittedFontSize(float width) {
+    if (!shrink_ || wrap_ || width <= 0) return fontSize_;
+    const float natural = preferredWidth();
+    if (natural <= width) return fontSize_;
+    // Glyph widths do not scale exactly with the pixel size: a little to spare.
+    return fontSize_ * width / natural * 0.97f;
+}
+
 void Text::SetLineSpacing(float s) {
     if (s == lineSpacing_) return;
     lineSpacing_ = s;
@@ -93,7 +107,7 @@ void Text::DrawUi(RenderDevice& device, const UiElement& e) {
     FontEngine* engine = FontEngine::Current();
     if (text_.empty() || !engine || !font_) return;
     const float scale = e.canvasScale > 0 ? e.canvasScale : 1;
-    const int px = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+    const int px = std::max(1, static_cast<int>(std::lround(FittedFontSize(e.rect.width) * scale)));
     const float wrapWidth = wrap_ ? std::max(1.0f, e.rect.width * scale) : 0;
     const bool rebuild = dirty_ || px != builtPixelSize_ || wrapWidth != builtWrapWidth_;
     if (rebuild) {

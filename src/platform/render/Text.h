@@ -45,6 +45,11 @@ public:
     // Wraps lines at the element's width (otherwise lines only break at '\n' and may overflow).
     bool wrap() const { return wrap_; }
     void SetWrap(bool on);
+    // A line wider than the element is drawn smaller until it fits (not when wrapping).
+    bool shrinkToFit() const { return shrink_; }
+    void SetShrinkToFit(bool on);
+    // The font size the text is drawn at in an element this wide.
+    float FittedFontSize(float width);
     float lineSpacing() const { return lineSpacing_; }
     void SetLineSpacing(float s);
 
@@ -66,6 +71,7 @@ private:
     TextAnchor alignment_ = TextAnchor::UpperLeft;
     bool rich_ = true;
     bool wrap_ = false;
+    bool shrink_ = false;
     float lineSpacing_ = 1;
 
     // What was drawn last, so unchanged frames reuse the texture.

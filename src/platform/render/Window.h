@@ -14,6 +14,7 @@ enum class WindowEventType {
     PointerMove,
     PointerCancel,
     KeyDown,
+    KeyUp,
     TextInput,  // typed text, UTF-8
     FocusLost,
     FocusGained,
@@ -23,7 +24,54 @@ enum class WindowEventType {
     Quit,
 };
 
-enum class Key { Unknown, Backspace, Delete, Enter, Escape, Tab, Left, Right, Home, End, Back };
+// Letters are contiguous from A to Z, so a letter's key is KeyForLetter's arithmetic.
+enum class Key {
+    Unknown,
+    Backspace,
+    Delete,
+    Enter,
+    Escape,
+    Tab,
+    Left,
+    Right,
+    Home,
+    End,
+    Back,
+    Space,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+};
+
+// The key of a letter (either case); Unknown for anything else.
+constexpr Key KeyForLetter(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return Key::Unknown;
+    return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+}
 
 struct WindowEvent {
     WindowEventType type = WindowEventType::PointerMove;
@@ -31,6 +79,7 @@ struct WindowEvent {
     float x = 0, y = 0;
     bool touch = true;  // a touch pointer leaves everything when lifted, a mouse keeps hovering
     Key key = Key::Unknown;
+    bool repeat = false;  // KeyDown: the key's auto-repeat, not a new press
     std::string text;
     int width = 0, height = 0;  // Resized
 };

@@ -7,19 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/services/DependencyStatus.h"
 
-enum class DependencyStatus {
-    Available,
-    UnavailableDisabled,
-    UnavailableInvalid,
-    UnavailableMissing,
-    UnavailablePermission,
-    UnavailableUpdaterequired,
-    UnavailableUpdating,
-    UnavailableOther,
-};
-const char* ToString(DependencyStatus status);
+namespace platform {
 
 enum class LastFetchStatus { Success, Failure, Pending };
 

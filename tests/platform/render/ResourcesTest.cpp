@@ -60,6 +60,22 @@ TEST_F(ResourcesFixture, MissingBrokenOrEscapingPathsGiveNullAndAWarning) {
     File::Remove(dir.path() + "/../tiles-outside.txt");
 }
 
+TEST_F(ResourcesFixture, OptionalSpritesAreQuietlyNoneWhenMissingOrUndecodable) {
+    ASSERT_TRUE(ImageCodec::Current()->SavePng(Bitmap(2, 2), dir / "Sprites/art.png").ok());
+    ASSERT_TRUE(File::WriteAtomic(dir / "Sprites/broken.png", "not a png").ok());
+    LogCapture log;
+    EXPECT_NE(Resources::LoadOptionalSprite("Sprites/art"), nullptr);
+    EXPECT_EQ(Resources::LoadOptionalSprite("Sprites/none"), nullptr);
+    EXPECT_EQ(Resources::LoadOptionalSprite(""), nullptr);
+    EXPECT_FALSE(log.Contains("no sprite")) << "a missing optional picture is no warning";
+    ImageCodec* codec = ImageCodec::Current();
+    ImageCodec::SetCurrent(nullptr);  // a headless host
+    EXPECT_EQ(Resources::LoadOptionalSprite("Sprites/art"), nullptr) << "nothing decoded";
+    ImageCodec::SetCurrent(codec);
+    EXPECT_EQ(Resources::LoadOptionalSprite("Sprites/broken"), nullptr);
+    EXPECT_TRUE(log.Contains("bad image")) << "an installed but broken picture is still reported";
+}
+
 TEST(Resources, SearchesTheEnvironmentFolderFirstThenTheRepository) {
     TempDir dir;
     ASSERT_TRUE(File::WriteAtomic(dir / "hello.txt", "from env").ok());

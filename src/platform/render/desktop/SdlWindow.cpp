@@ -30,7 +30,10 @@ Key MapKey(SDL_Keycode k) {
             return Key::End;
         case SDLK_AC_BACK:
             return Key::Back;
+        case SDLK_SPACE:
+            return Key::Space;
         default:
+            if (k >= SDLK_a && k <= SDLK_z) return KeyForLetter(static_cast<char>(k));
             return Key::Unknown;
     }
 }
@@ -144,8 +147,10 @@ void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
                 e.y = ev.tfinger.y * height();
                 break;
             case SDL_KEYDOWN:
-                e.type = WindowEventType::KeyDown;
+            case SDL_KEYUP:
+                e.type = ev.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
                 e.key = MapKey(ev.key.keysym.sym);
+                e.repeat = ev.key.repeat != 0;
                 if (e.key == Key::Unknown) continue;
                 break;
             case SDL_TEXTINPUT:

@@ -1,8 +1,0 @@
-#include "gameplay/TileStart.h"
-
-#include "platform/core/Node.h"
-
-void TileStart::OnTileUp() {
-    OnTileStartUp.Raise();
-    node()->SetActive(false);
-}

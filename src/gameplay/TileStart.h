@@ -1,8 +1,0 @@
-#pragma once
-// The tile that starts a song: releasing it starts the run, and it hides itself.
-#include "gameplay/TileData.h"
-
-class TileStart : public TileData {
-public:
-    void OnTileUp() override;
-};

@@ -1,0 +1,28 @@
+#pragma once
+// The challenge screen: fetches the table every time it becomes active, shows it with the player's
+// own place, and opens the challenge popup for the challenge song.
+#include <optional>
+#include <string>
+
+#include "online/ChallengeData.h"
+#include "online/ChallengeMe.h"
+#include "online/ChallengeScrollView.h"
+#include "platform/core/Node.h"
+#include "platform/screens/ScreenController.h"
+
+class ChallengeScreen : public platform::ScreenController {
+public:
+    std::string urlGet = "challengelist";
+    std::string urlPost = "addme";  // posts go through APIClient::PostScoreToServer
+    ChallengeScrollView* scrollCtrl = nullptr;
+    ChallengeMe* me = nullptr;
+    platform::Node* loading = nullptr;
+    platform::Node* btnChallenge = nullptr;
+    std::optional<ChallengeData> data;
+    int32_t songID = -1;
+
+    void OnEnableFS() override;
+    // The table's answer: none or an empty body changes nothing.
+    void OnDataReceived(const std::optional<std::string>& body);
+    void PlaySongChallenge();
+};
