@@ -35,7 +35,9 @@ void RemoteConfigService::OnDestroy() {
 }
 
 void RemoteConfigService::Update() {
-    if (!idle_ && backend_) backend_->Poll();
+    if (idle_) return;
+    if (*fixFailed_) fetchUnavailable = true;
+    if (backend_) backend_->Poll();
 }
 
 void RemoteConfigService::Init() {
@@ -53,15 +55,14 @@ void RemoteConfigService::Init() {
     // The fix ends on a worker thread: from there only the back end is touched, never the service.
     std::weak_ptr<RemoteConfigService*> alive = alive_;
     platform::RemoteConfigBackend* backend = backend_;
-    backend_->FixDependencies([alive, backend](DependencyStatus status) {
+    std::shared_ptr<std::atomic<bool>> fixFailed = fixFailed_;
+    backend_->FixDependencies([alive, backend, fixFailed](DependencyStatus status) {
         if (status == DependencyStatus::Available) {
             StartFetch(*backend, alive);
             return;
         }
         Log::Error(std::string("Could not resolve all Firebase dependencies: ") + platform::ToString(status));
-        gc::MainThread::Do([alive] {
-            if (auto self = alive.lock(); self && *self) (*self)->fetchUnavailable = true;
-        });
+        *fixFailed = true;  // read by Update on the main thread; outlives the service if need be
     });
 }
 
