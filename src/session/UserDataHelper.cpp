@@ -6,27 +6,25 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/storage/File.h"
-#include "session/FileHelper.h"
+#include "platform/storage/FileHelper.h"
 
 using platform::File;
 using platform::Log;
 
+void UserDataHelper::OnSecondInstance() {
+    Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
+}
+
 void UserDataHelper::Awake() {
-    if (instance && instance != this) {
-        Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     autoSaveTimer = TIME_UPDATE;
 }
 
-void UserDataHelper::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void UserDataHelper::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void UserDataHelper::Update() {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     autoSaveTimer -= platform::Time::deltaTime;
     if (autoSaveTimer <= 0) {
         SaveLocal();
@@ -35,7 +33,7 @@ void UserDataHelper::Update() {
 }
 
 void UserDataHelper::OnApplicationPause(bool paused) {
-    if (idle_ || !paused) return;
+    if (!IsTheInstance() || !paused) return;
     SaveLocal();
     autoSaveTimer = TIME_UPDATE;
     UpdateData();
@@ -44,17 +42,18 @@ void UserDataHelper::OnApplicationPause(bool paused) {
 void UserDataHelper::Init() {
     if (IsInit) return;
     // Saves cut short by a crash leave their temp files behind; the stored files themselves are whole.
-    File::RemoveStaleTempFiles(FileHelper::DataPath());
-    auto loaded = FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
+    File::RemoveStaleTempFiles(platform::FileHelper::DataPath());
+    auto loaded = platform::FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
     if (loaded) {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
     } else {
-        const std::string path = FileHelper::PathOf(PROFILE_KEY);
+        const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
         // Only a damaged profile brings the previous save back; a missing one is a first start.
         std::optional<UserDataModel> previous;
         if (File::Exists(path)) {
             const std::string aside = KeepDamagedFileAside(path);
-            if (auto backup = FileHelper::ReadObject<UserDataModel>(FileHelper::PathOf(PROFILE_BACKUP)))
+            if (auto backup = platform::FileHelper::ReadObject<UserDataModel>(
+                    platform::FileHelper::PathOf(PROFILE_BACKUP)))
                 previous = std::move(*backup);
             if (!aside.empty())
                 Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
@@ -64,7 +63,7 @@ void UserDataHelper::Init() {
             previous ? std::make_shared<UserDataModel>(std::move(*previous)) : UserDataModel::Create();
         // A damaged file that could not be moved must not become the backup.
         if (File::Exists(path))
-            FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
+            platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
         else
             WriteProfile();
     }
@@ -80,7 +79,7 @@ bool UserDataHelper::SaveLocal() {
 }
 
 bool UserDataHelper::WriteProfile() {
-    return FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY, PROFILE_BACKUP);
+    return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY, PROFILE_BACKUP);
 }
 
 bool UserDataHelper::IsLogin() const {
@@ -94,6 +93,38 @@ std::string UserDataHelper::FacebookId() const {
 void UserDataHelper::UpdateData() {
     if (!IsLogin()) return;
     cloud->UpdateData(*this);
+}
+
+void UserDataHelper::LogInWithFacebook(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LogInWithFacebook(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->FBCallBack(*this, fBProfile, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LinkFacebookDataToParse(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::UnlinkFBAndParse() {
+    if (cloud)
+        cloud->UnlinkFBAndParse(*this);
+    else if (user_data)
+        user_data->UnlinkFB();
+}
+
+void ProfileCloud::UnlinkFBAndParse(UserDataHelper& store) {
+    if (store.user_data) store.user_data->UnlinkFB();
 }
 
 std::string UserDataHelper::KeepDamagedFileAside(const std::string& path) {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/ProfileCloud.h"
 #include "session/UserDataModel.h"
 
-class UserDataHelper : public platform::Component {
+class UserDataHelper : public platform::SingletonMono<UserDataHelper> {
 public:
-    static inline UserDataHelper* instance = nullptr;
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
     static constexpr const char* PROFILE_BACKUP = "USERDATA_PROFILE.bak";
     static constexpr float TIME_UPDATE = 60;
@@ -29,6 +29,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
 
@@ -40,9 +41,16 @@ public:
     // Uploads the profile when an account is linked and logged in.
     void UpdateData();
 
+    // Linking the profile to the cloud copy through the installed cloud half; each callback gets the
+    // outcome once (false without a cloud half).
+    void LogInWithFacebook(ProfileCloud::ResponseCallback callback);
+    void FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback);
+    void LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback);
+    // Drops the Facebook identity from the profile and logs out; the backend is not told.
+    void UnlinkFBAndParse();
+
 private:
     bool WriteProfile();
     // The new name, or empty when the file could not be moved.
     std::string KeepDamagedFileAside(const std::string& path);
-    bool idle_ = false;  // a second store stays out of the way
 };

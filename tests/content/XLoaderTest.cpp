@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "content/RemoteConfigService.h"
 #include "content/XLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Storage.h"
+#include "session/UserDataHelper.h"
 #include "support/NetHarness.h"
 
 using namespace platform;
@@ -168,6 +170,9 @@ TEST_F(XLoaderTest, FailuresReachOnErrorWithTheirMessages) {
 // An address ending in one of the game's own file names neither reads that file as the download
 // nor overwrites it.
 TEST_F(XLoaderTest, AddressesNamingTheGamesOwnFilesAreRefused) {
+    EXPECT_TRUE(XLoader::IsReservedFileName(UserDataHelper::PROFILE_KEY));
+    EXPECT_TRUE(XLoader::IsReservedFileName(UserDataHelper::PROFILE_BACKUP));
+    EXPECT_TRUE(XLoader::IsReservedFileName(RemoteConfigService::REMOTE_CONFIG_FILENAME));
     for (const std::string name : {"USERDATA_PROFILE", "device_id", "prefs.json", "remote_config.txt",
                                    "USERDATA_PROFILE.bak", "Prefs.JSON"}) {
         ASSERT_TRUE(File::WriteAtomic(data / name, "the game's own"));
