@@ -93,7 +93,7 @@ void RunCatalogue(const CatalogueOptions& options) {
     if (!options.songUrl.empty() && !IsSupportedUrl(options.songUrl)) {
         std::fprintf(stderr, "tiles catalogue: --song-url must be an http://, https:// or file:// URL: %s\n",
                      options.songUrl.c_str());
-        throw CLI::RuntimeError(2);
+        throw CLI::RuntimeError(kExitBadInput);
     }
 
     // Killed catalogue stores of earlier runs leave large temp files in the data folder.
@@ -108,11 +108,12 @@ void RunCatalogue(const CatalogueOptions& options) {
         auto* config = node->AddComponent<RemoteConfigService>();
         auto* services = node->AddComponent<GameServices>();
 
-        // Remote configuration first, at most 5 s of frame time, not at all offline or when no
-        // fetched values can come.
+        // Remote configuration first, at most 5 s of frame time; not at all offline, when no
+        // configuration service is set up (no fetch runs) or once no fetched values can come.
         float waited = 0;
-        const bool online = platform::Http::IsInternetReachable();
-        while (online && waited < kConfigWait && !config->initCompleted && !config->fetchUnavailable) {
+        const bool fetching = platform::Http::IsInternetReachable() &&
+                              remote.CheckDependencies() == platform::DependencyStatus::Available;
+        while (fetching && waited < kConfigWait && !config->initCompleted && !config->fetchUnavailable) {
             Frame(engine);
             waited += platform::Time::deltaTime;
         }

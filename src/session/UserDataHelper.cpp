@@ -1,7 +1,7 @@
 #include "session/UserDataHelper.h"
 
 #include <ctime>
-#include <optional>
+#include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -21,7 +21,11 @@ void UserDataHelper::Awake() {
     autoSaveTimer = TIME_UPDATE;
 }
 
-void UserDataHelper::OnDestroy() { SingletonMono::OnDestroy(); }
+void UserDataHelper::OnDestroy() {
+    // The scene going away (the app closing) is the last chance to keep what the last minute earned.
+    if (IsTheInstance()) SaveLocal();
+    SingletonMono::OnDestroy();
+}
 
 void UserDataHelper::Update() {
     if (!IsTheInstance()) return;
@@ -41,38 +45,59 @@ void UserDataHelper::OnApplicationPause(bool paused) {
 
 void UserDataHelper::Init() {
     if (IsInit) return;
-    // Saves cut short by a crash leave their temp files behind; the stored files themselves are whole.
-    File::RemoveStaleTempFiles(platform::FileHelper::DataPath());
-    auto loaded = platform::FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
+    RemoveStaleTempFiles();
+    const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
+    if (!File::Exists(path)) {
+        Log::Error(std::string(PROFILE_KEY) + " can not be found: " + path);
+        StartNewProfile(true);
+        return;
+    }
+    auto bytes = File::ReadAll(path);
+    if (!bytes) {
+        // Too many open files, an I/O hiccup: the file may be fine, so it is neither damaged nor
+        // replaced. This session plays on a new profile that is never written over it.
+        Log::Error("-----> The stored profile cannot be read now (" + bytes.error() +
+                   "); it is left as it is and this session's progress will not be saved");
+        StartNewProfile(false);
+        return;
+    }
+    auto loaded = platform::FromNrbf<UserDataModel>(*bytes);
     if (loaded) {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
-    } else {
-        const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
-        // Only a damaged profile brings the previous save back; a missing one is a first start.
-        std::optional<UserDataModel> previous;
-        if (File::Exists(path)) {
-            const std::string aside = KeepDamagedFileAside(path);
-            if (auto backup = platform::FileHelper::ReadObject<UserDataModel>(
-                    platform::FileHelper::PathOf(PROFILE_BACKUP)))
-                previous = std::move(*backup);
-            if (!aside.empty())
-                Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
-                           (previous ? " and went back to the previous save" : " and started a new profile"));
-        }
-        user_data =
-            previous ? std::make_shared<UserDataModel>(std::move(*previous)) : UserDataModel::Create();
-        // A damaged file that could not be moved must not become the backup.
-        if (File::Exists(path))
-            platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
-        else
-            WriteProfile();
+        IsInit = true;
+        return;
     }
+    Log::Error(std::string(PROFILE_KEY) + " can not be read: " + loaded.error());
+    // The previous save stands in for a damaged one; a missing profile is a first start, not damage.
+    auto previous =
+        platform::FileHelper::ReadObject<UserDataModel>(platform::FileHelper::PathOf(PROFILE_BACKUP));
+    // Only a file kept aside may be replaced; otherwise it stays the one copy of the player's data.
+    const bool kept =
+        KeepDamagedFileAside(path, previous ? "went back to the previous save" : "started a new profile");
+    if (kept && previous) {
+        user_data = std::make_shared<UserDataModel>(std::move(*previous));
+        WriteProfile();  // nothing at the profile's name now, so the backup stays as it is
+        IsInit = true;
+        return;
+    }
+    StartNewProfile(kept);
+}
+
+void UserDataHelper::StartNewProfile(bool mayWrite) {
+    user_data = UserDataModel::Create();
+    savesHeld_ = !mayWrite;
+    if (mayWrite) WriteProfile();
     IsInit = true;
 }
 
 bool UserDataHelper::SaveLocal() {
     if (!IsInit || !user_data) {
         Log::Debug("UserDataHelper: profile not loaded yet, save held back");
+        return false;
+    }
+    if (savesHeld_) {
+        Log::Warning(
+            "UserDataHelper: the stored profile could not be read or kept aside; not saving over it");
         return false;
     }
     return WriteProfile();
@@ -127,7 +152,7 @@ void ProfileCloud::UnlinkFBAndParse(UserDataHelper& store) {
     if (store.user_data) store.user_data->UnlinkFB();
 }
 
-std::string UserDataHelper::KeepDamagedFileAside(const std::string& path) {
+bool UserDataHelper::KeepDamagedFileAside(const std::string& path, const char* then) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -136,8 +161,13 @@ std::string UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     std::string aside = path + ".damaged-" + stamp;
     for (int n = 2; File::Exists(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     if (platform::Status s = File::Rename(path, aside); !s) {
-        Log::Error("-----> The stored profile cannot be read and cannot be kept aside: " + s.error());
-        return "";
+        Log::Error("-----> The stored profile cannot be read and cannot be kept aside (" + s.error() +
+                   "); it is left as it is and this session's progress will not be saved");
+        return false;
     }
-    return aside;
+    Log::Error("-----> The stored profile cannot be read; kept it as " + aside + " and " + then);
+    return true;
 }
+
+// Saves cut short by a crash leave their temp files behind; the stored files themselves are whole.
+void UserDataHelper::RemoveStaleTempFiles() { File::RemoveStaleTempFiles(platform::FileHelper::DataPath()); }

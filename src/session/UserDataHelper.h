@@ -1,11 +1,12 @@
 #pragma once
 // The profile store: loads the profile at start-up (or makes a new one), saves it every 60 seconds of
-// game time and whenever the app goes to the background, and tells whether an account is linked.
+// game time, whenever the app goes to the background (quitting included) and when the store goes
+// away, and tells whether an account is linked.
 //
 // Saves are held back until Init has loaded or created the live profile, so an early autosave or
-// pause never replaces the stored profile with a placeholder. Every save keeps the one before it as
-// PROFILE_BACKUP. A stored file that cannot be read is kept aside under a new name and the previous
-// save takes its place, or a new profile starts when there is none; start-up never stops on it.
+// pause never replaces the stored profile with a placeholder. A stored file that cannot be decoded is
+// kept aside under a new name and a new profile starts; one that cannot be read at all, or cannot be
+// moved aside, is left alone and the new profile stays in memory only. Start-up never stops on it.
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 class UserDataHelper : public platform::SingletonMono<UserDataHelper> {
 public:
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
+    // The save before the last one, kept beside it by every save: a damaged profile falls back to it.
     static constexpr const char* PROFILE_BACKUP = "USERDATA_PROFILE.bak";
     static constexpr float TIME_UPDATE = 60;
 
@@ -51,6 +53,10 @@ public:
 
 private:
     bool WriteProfile();
-    // The new name, or empty when the file could not be moved.
-    std::string KeepDamagedFileAside(const std::string& path);
+    // True when the file was renamed out of the way; `then` says what happens next, for the log.
+    bool KeepDamagedFileAside(const std::string& path, const char* then);
+    // A new live profile; written at once only when nothing of the player's can be lost by it.
+    void StartNewProfile(bool mayWrite);
+    void RemoveStaleTempFiles();
+    bool savesHeld_ = false;  // the stored file could not be read or moved: never write over it
 };
