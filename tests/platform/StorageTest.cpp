@@ -6,6 +6,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
+#include "support/DeadProcess.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -75,6 +76,56 @@ TEST(File, ChangesAreToldOnceEachAndFailuresNotAtAll) {
     File::SetBeforeRenameHookForTesting(nullptr);
     File::SetAfterChangeHook(nullptr);
     EXPECT_EQ(told, (std::vector<std::string>{a, b, b}));
+}
+
+TEST(File, TempFilesOfAtomicWritesAreKnownByName) {
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"USERDATA_PROFILE.tmp-4242-0", 4242},
+        {"songdata_global.txt.tmp-17-305", 17},
+        {"a.tmp-1-2.tmp-99-3", 99},
+        {"USERDATA_PROFILE", std::nullopt},
+        {".tmp-5-1", std::nullopt},
+        {"x.tmp-5", std::nullopt},
+        {"x.tmp-5-", std::nullopt},
+        {"x.tmp--1", std::nullopt},
+        {"x.tmp-0-1", std::nullopt},
+        {"x.tmp-5-1a", std::nullopt},
+        {"x.tmp-99999999999999999999-1", std::nullopt},
+    };
+    for (const auto& [name, owner] : cases) EXPECT_EQ(File::TempFileOwner(name), owner) << name;
+}
+
+// A killed save leaves NAME.tmp-PID-N; once PID is gone nothing will ever rename it.
+TEST(File, StaleTempFilesOfDeadProcessesAreRemoved) {
+    TempDir dir;
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string live = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> names = {
+        "USERDATA_PROFILE",
+        "USERDATA_PROFILE.tmp-" + dead + "-0",
+        "songs.txt.tmp-" + dead + "-7",
+        "prefs.json.tmp-" + live + "-1",
+        "prefs.json.tmp-" + self + "-2",
+        "notes.tmp-x-1",
+    };
+    for (const auto& n : names) ASSERT_TRUE(File::WriteAtomic(dir / n, "bytes"));
+    const auto left = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            found.push_back(e.path().filename());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir.path(), "songs.txt"), 1);  // that file's only
+    EXPECT_TRUE(File::Exists(dir / ("USERDATA_PROFILE.tmp-" + dead + "-0")));
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir.path()), 1);
+    std::vector<std::string> kept = {"USERDATA_PROFILE", "notes.tmp-x-1", "prefs.json.tmp-" + live + "-1",
+                                     "prefs.json.tmp-" + self + "-2"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left(), kept);
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir / "missing"), 0);
 }
 
 TEST(File, MissingFileIsAnErrorWithTheReason) {

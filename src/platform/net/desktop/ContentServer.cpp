@@ -201,8 +201,9 @@ Status ContentServer::Start(int port) {
             if (it != im.handlers.end()) handler = it->second;
         }
         if (handler) {
-            Request r{req.method, req.path, req.body, {}};
+            Request r{req.method, req.path, req.body, {}, {}};
             for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+            for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
             answer = handler(r);
         } else if (req.method != "GET") {
             res.status = 405;
@@ -227,6 +228,7 @@ Status ContentServer::Start(int port) {
             answer.contentType = ContentTypeOf(file->string());
         }
         res.status = answer.status;
+        if (!answer.location.empty()) res.set_header("Location", answer.location);
         if (!fault || (fault->truncateAfter < 0 && fault->chunkBytes == 0)) {
             if (answer.body.size() > 256 && AcceptsGzip(req) && Compressible(answer.contentType, req.path)) {
                 if (auto packed = Gzip(answer.body)) {
