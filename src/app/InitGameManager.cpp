@@ -32,7 +32,9 @@ platform::Task InitGameManager::waitInit() {
     float timeOut = 0;
     float time = Time::realtimeSinceStartup;
     const bool isOffline = !platform::Http::IsInternetReachable();
-    while (!isOffline && timeOut < kRemoteConfigWait && !(remote && remote->initCompleted)) {
+    // No configured service, or one that cannot answer, is no reason to wait.
+    while (!isOffline && timeOut < kRemoteConfigWait &&
+           !(remote && (remote->initCompleted || remote->fetchUnavailable))) {
         timeOut += Time::deltaTime;
         co_await platform::EndOfFrame{};
     }
