@@ -94,6 +94,9 @@ InputSystem::Pointer& InputSystem::PointerFor(int id, bool touch) {
     for (Pointer& p : pointers_)
         if (p.id == id) return p;
     pointers_.push_back({});
+    // A new finger takes the hover list of the last lifted one, so taps allocate nothing.
+    pointers_.back().entered.swap(spareEntered_);
+    pointers_.back().entered.clear();
     pointers_.back().id = id;
     pointers_.back().touch = touch;
     return pointers_.back();
@@ -254,6 +257,7 @@ void InputSystem::Process(const WindowEvent& e) {
             UpdateHover(p, p.touch ? Hit{} : p.hit);
             if (p.touch) {
                 const int id = p.id;
+                spareEntered_.swap(p.entered);
                 std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });
             }
             break;

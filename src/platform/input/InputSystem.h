@@ -93,6 +93,7 @@ private:
     std::vector<WindowEvent> events_;
     std::vector<Pointer> pointers_;
     std::vector<Node*> chain_;
+    std::vector<Node*> spareEntered_;
     std::vector<Node*> sending_;  // nodes whose handlers are running, nulled when destroyed
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;

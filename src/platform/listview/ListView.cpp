@@ -145,6 +145,12 @@ void ListView::SetScrollPosition(float position) {
     Layout();
 }
 
+void ListView::Fling(float velocity) {
+    if (dragging() || !std::isfinite(velocity)) return;
+    elasticVelocity_ = 0;
+    velocity_ = velocity;
+}
+
 void ListView::SetPosition(float position) {
     const bool changed = position != position_;
     position_ = position;

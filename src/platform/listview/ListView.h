@@ -53,6 +53,8 @@ public:
 
     float scrollPosition() const { return position_; }
     void SetScrollPosition(float position);  // clamped; stops a fling
+    // Coasts from here at `velocity` units per second (positive: down the list), as after a flick.
+    void Fling(float velocity);
     float maxScrollPosition() const;
     float velocity() const { return velocity_; }
     bool dragging() const { return dragPointer_ != kNoPointer; }
