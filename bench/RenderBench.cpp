@@ -6,7 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/HeadlessWindow.h"
@@ -69,7 +69,9 @@ void BuildScene() {
 void ChangeSomeLabels(Node* root, long frame) {
     Node* canvas = root->Find("canvas");
     for (int i = 0; i < 4; ++i)
-        canvas->GetChild(static_cast<size_t>(i))->GetComponent<Text>()->SetText(std::to_string(frame * 7 + i));
+        canvas->GetChild(static_cast<size_t>(i))
+            ->GetComponent<Text>()
+            ->SetText(std::to_string(frame * 7 + i));
 }
 
 // Frames of the scene drawn into the window, a few labels changing each frame.

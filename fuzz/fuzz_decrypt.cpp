@@ -6,11 +6,14 @@
 #include <string_view>
 
 #include "content/XLoader.h"
+#include "platform/core/Utf8.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/serial/Utf8.h"
+#include "platform/crypto/desktop/OpenSslCrypto.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    static const bool installed = (platform::InstallDesktopCrypto(), true);
+    (void)installed;
     static const std::string pass = "Fz7kQ2mW9xLp4vR8tN3b";
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     // Odd first byte: the rest is ciphertext, Base64-encoded here so that the cipher and the padding

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git clang lld
+  build-essential cmake ninja-build pkg-config git clang lld clang-format python3
   libclang-rt-14-dev
   # libraries
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/crypto/desktop/OpenSslCrypto.h"
 #include "support/TempDir.h"
 
 // Keeps test output readable (log lines go to captures, only errors are printed) and keeps every
@@ -10,6 +11,7 @@ struct TestEnvironment : testing::Environment {
     std::unique_ptr<TempDataDir> dataDir;
     void SetUp() override {
         platform::Log::SetPrintLevel(platform::LogLevel::Error);
+        platform::InstallDesktopCrypto();
         dataDir = std::make_unique<TempDataDir>();
     }
     void TearDown() override { dataDir.reset(); }

@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include "platform/core/Log.h"
+#include "platform/crypto/desktop/OpenSslCrypto.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/storage/Storage.h"
 
@@ -10,6 +11,7 @@ AppOptions& GetAppOptions() {
 }
 
 void ApplyAppOptions() {
+    platform::InstallDesktopCrypto();
     platform::Log::SetPrintLevel(GetAppOptions().verbose ? platform::LogLevel::Debug
                                                          : platform::LogLevel::Warning);
     if (!GetAppOptions().dataDir.empty()) platform::Storage::SetDataDir(GetAppOptions().dataDir);

@@ -26,12 +26,17 @@ void AddCatalogueCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
+void AddDemoCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);
 
-// Options of the no-sub-command run (frame count, screenshot, window size).
+// Window options of the no-sub-command run and `demo` (frame count, screenshot, window size).
 void AddRunGameOptions(CLI::App& app);
+// Refuses those options with any other sub-command, where they would do nothing (throws
+// CLI::ValidationError).
+void CheckRunGameOptions(CLI::App& app);
 
-// Runs the game itself: the window, or a headless run with --headless. Returns the exit code.
+// The run without a sub-command: for now the renderer's test scene, as `tiles demo` shows it (the
+// game's screens take its place later). Returns the exit code.
 int RunGame();

@@ -15,6 +15,7 @@
 
 #include "app/AppOptions.h"
 #include "app/BuiltinSong.h"
+#include "app/DesktopHost.h"
 #include "app/FramePacer.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
@@ -34,10 +35,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
@@ -176,7 +178,8 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
         engine.Frame();
         platform::AttachWindow(engine, nullptr);
         engine.GetSystem<platform::InputSystem>().SetWindow(&window);
-        if (auto st = window.SaveFramePng(a.screenshot); !st) Fail(a.screenshot + ": " + st.error(), 3);
+        if (auto st = platform::SaveFramePng(window.device(), a.screenshot); !st)
+            Fail(a.screenshot + ": " + st.error(), 3);
     };
     // At 0: the screen as the player first sees it, title card and start tile.
     const bool shootFirst = !a.screenshot.empty() && a.screenshotAt == 0;
@@ -200,15 +203,13 @@ void RunHeadless(const PlayArgs& a, const std::string& midiBytes, platform::Audi
 }
 
 void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioClipPtr recording) {
-    platform::InstallDesktopGraphics();
     platform::SdlWindow::Options wo;
     wo.title = "tiles - " + a.midi;
     wo.width = a.width;
     wo.height = a.height;
-    auto window = platform::SdlWindow::Open(wo);
-    if (!window) Fail("cannot open a window: " + window.error() + " (try --headless)", 3);
-    platform::Engine engine(std::make_unique<platform::RealClock>());
-    platform::AttachWindow(engine, window->get());
+    auto host = DesktopHost::Open(wo);
+    if (!host) Fail("cannot open a window: " + host.error() + " (try --headless)", 3);
+    platform::Engine& engine = (*host)->engine();
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
@@ -220,20 +221,18 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     TileStart* start = screen.pool->GetTileStart();
     using Clock = FramePacer::Clock;
     const auto begin = Clock::now();
-    FramePacer pacer;
-    while (!engine.quitRequested()) {
-        engine.Frame();
+    DesktopHost::RunOptions loop;
+    loop.afterFrame = [&] {
         // Auto and demo play need no hands at all: the start tile goes by itself after a second.
         if ((a.autoMode || a.demo) && screen.ctrl->gameState == GameState::Init &&
             Clock::now() - begin > std::chrono::seconds(1)) {
             start->OnTileTap({});
             start->OnTileUp();
         }
-        if (a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds)) break;
-        pacer.Wait(engine.targetFrameRate);
-    }
+        return !(a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds));
+    };
+    (void)(*host)->Run(loop);  // no screenshot asked for: nothing can fail
     Print(a, Report(*screen.ctrl, counts, screen.hud));
-    platform::AttachWindow(engine, nullptr);
 }
 
 void Run(PlayArgs a) {

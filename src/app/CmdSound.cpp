@@ -14,9 +14,9 @@
 
 #include "app/AppOptions.h"
 #include "gameplay/sound/AudioPlayer.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioResources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/CaptureAudioDevice.h"

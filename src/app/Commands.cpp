@@ -12,4 +12,5 @@ void RegisterCommands(CLI::App& app) {
     AddPlayCommand(app);
     AddServeCommand(app);
     AddChartCommand(app);
+    AddDemoCommand(app);
 }

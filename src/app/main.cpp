@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
     app.add_flag("--offline", options.offline, "Make no network requests (also TILES_OFFLINE=1)");
     AddRunGameOptions(app);
     RegisterCommands(app);
-    app.parse_complete_callback([] { ApplyAppOptions(); });
+    app.parse_complete_callback([&app] {
+        CheckRunGameOptions(app);
+        ApplyAppOptions();
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -11,13 +11,13 @@ using platform::FetchOutcome;
 using platform::LastFetchStatus;
 using platform::Log;
 
+void RemoteConfigService::OnSecondInstance() {
+    Log::Warning("RemoteConfigService should have only 1 instance!");
+}
+
 void RemoteConfigService::Awake() {
-    if (Instance) {
-        Log::Warning("RemoteConfigService should have only 1 instance!");
-        idle_ = true;
-        return;
-    }
-    Instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     if (builtInOnly_) {
         std::optional<RemoteConfig> builtIn = LoadResources();
         remoteConfig = builtIn ? std::move(*builtIn) : RemoteConfig{};
@@ -31,11 +31,11 @@ void RemoteConfigService::Awake() {
 
 void RemoteConfigService::OnDestroy() {
     *alive_ = nullptr;
-    if (Instance == this) Instance = nullptr;
+    SingletonMono::OnDestroy();
 }
 
 void RemoteConfigService::Update() {
-    if (!idle_ && backend_) backend_->Poll();
+    if (IsTheInstance() && backend_) backend_->Poll();
 }
 
 void RemoteConfigService::Init() {

@@ -9,14 +9,16 @@
 #include "content/RemoteConfig.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/SingletonMono.h"
 #include "platform/services/RemoteConfigBackend.h"
 
-class RemoteConfigService : public platform::Component {
+class RemoteConfigService : public platform::SingletonMono<RemoteConfigService> {
 public:
     static constexpr const char* REMOTE_CONFIG_FILENAME = "remote_config.txt";
 
     static inline platform::Event<const RemoteConfig&> OnFetchCompleted;
-    static inline RemoteConfigService* Instance = nullptr;
+    // The one instance under the name the game uses for this service.
+    static inline RemoteConfigService*& Instance = instance;
 
     // A built-in JSON copy set up with the scene; preferred over the built-in resource.
     std::optional<std::string> localConfig;
@@ -33,6 +35,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     void Init();
     void ApplyLocalConfig();
@@ -48,7 +51,6 @@ private:
     static void StartFetch(platform::RemoteConfigBackend& backend, std::weak_ptr<RemoteConfigService*> alive);
 
     platform::RemoteConfigBackend* backend_;
-    bool idle_ = false;  // a second instance does nothing
     bool builtInOnly_ = false;
     // Completions from other threads check this before touching the service.
     std::shared_ptr<RemoteConfigService*> alive_ = std::make_shared<RemoteConfigService*>(this);

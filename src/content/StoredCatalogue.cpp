@@ -1,13 +1,13 @@
 #include "content/StoredCatalogue.h"
 
 #include "platform/core/Log.h"
+#include "platform/storage/FileHelper.h"
 #include "platform/storage/Storage.h"
-#include "session/FileHelper.h"
 
 // The stored copy is the binary object form of List<SongDataModel>, written atomically.
 platform::Status StoredCatalogue::SaveObjectToLocal(const std::vector<SongDataModel>& songs,
                                                     const std::string& fileName) {
-    if (!FileHelper::SaveObjectToLocal(songs, fileName))
+    if (!platform::FileHelper::SaveObjectToLocal(songs, fileName))
         return platform::MakeError("Could not save " + platform::Storage::PathOf(fileName));
     return {};
 }
@@ -18,7 +18,7 @@ std::optional<std::vector<SongDataModel>> StoredCatalogue::LoadObjectFromLocal(c
         platform::Log::Error(fileName + " can not be found: " + path);
         return std::nullopt;
     }
-    auto songs = FileHelper::ReadObject<std::vector<SongDataModel>>(path);
+    auto songs = platform::FileHelper::ReadObject<std::vector<SongDataModel>>(path);
     if (!songs) {
         platform::Log::Warning("Stored catalogue " + path + " is damaged: " + songs.error());
         return std::nullopt;

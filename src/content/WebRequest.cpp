@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/assets/Resources.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
-#include "platform/serial/Utf8.h"
+#include "platform/core/Utf8.h"
+#include "platform/render/Sprite.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -51,26 +54,18 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
-std::shared_ptr<HttpRequest> MakeRequest(const std::string& uri, const std::string& extension) {
-    if (extension == "mp3") return HttpRequest::GetAudioClip(uri, platform::AudioType::Mpeg);
-    if (extension == "png") return HttpRequest::GetTexture(uri);
-    return HttpRequest::Get(uri);
-}
-
 }  // namespace
 
-void WebRequest::Awake() {
-    if (instance && instance != this) {
-        Log::Warning("WebRequest: there should be only one; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+void WebRequest::OnSecondInstance() {
+    Log::Warning("WebRequest: there should be only one; this one stays idle");
 }
 
-void WebRequest::OnDestroy() {
-    if (instance == this) instance = nullptr;
+void WebRequest::Awake() {
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
 }
+
+void WebRequest::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void WebRequest::OnRequestFile(std::string uri, std::string key, std::string extension,
                                ProgressCallback onProgress, CompletionCallback onCompleted,
@@ -98,7 +93,7 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
         uri = FileUrl(GetLocalPath(fileName));
         local = true;
     }
-    platform::AbortUnlessDone guard{MakeRequest(uri, extension)};
+    platform::AbortUnlessDone guard{HttpRequest::Get(uri)};
     const auto request = guard.request;
     request->Send();
     while (!request->isDone()) {
@@ -112,10 +107,24 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
         co_return;
     }
     if (onProgress) onProgress(1.0f);
-    if (onCompleted) onCompleted(RequestResult{request, id});
+    RequestResult result;
+    result.request = request;
+    result.id = id;
+    result.extension = extension;
+    if (onCompleted) onCompleted(std::move(result));
     // Written after the caller has the file: the bytes stay in the request either way. An empty
     // body is not kept, or it would stand in for the file from then on.
     if (!local && request->downloadedBytes() > 0) SaveFile(request->bytes(), fileName);
+}
+
+std::shared_ptr<platform::AudioClip> WebRequest::RequestResult::audioClip() const {
+    if (!clip_ && request) clip_ = platform::Resources::DecodeAudioClip(request->bytes(), request->url());
+    return clip_;
+}
+
+std::shared_ptr<platform::Sprite> WebRequest::RequestResult::texture() const {
+    if (!sprite_ && request) sprite_ = platform::Resources::DecodeSprite(request->bytes(), request->url());
+    return sprite_;
 }
 
 std::string WebRequest::SongKey(const SongDataModel& song) {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/serial/Utf8.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -33,10 +33,11 @@ std::string StripBom(std::string text) {
     return text;
 }
 
-platform::Crypto::TripleDesKey KeyOf(std::string_view passphrase) {
-    platform::Crypto::TripleDesKey key;
+platform::Expected<platform::Crypto::TripleDesKey> KeyOf(std::string_view passphrase) {
     auto digest = platform::Crypto::Md5(passphrase);
-    std::copy(digest.begin(), digest.end(), key.begin());
+    if (!digest) return platform::MakeError(digest.error());
+    platform::Crypto::TripleDesKey key;
+    std::copy(digest->begin(), digest->end(), key.begin());
     return key;
 }
 
@@ -47,18 +48,16 @@ std::string XLoader::DefaultPassphrase() {
     return TILES_CIPHER_PASSPHRASE;
 }
 
-void XLoader::Awake() {
-    if (Instance && Instance != this) {
-        Log::Warning("XLoader: there should be only one loader; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    Instance = this;
+void XLoader::OnSecondInstance() {
+    Log::Warning("XLoader: there should be only one loader; this one stays idle");
 }
 
-void XLoader::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+void XLoader::Awake() {
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
 }
+
+void XLoader::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void XLoader::Load(const std::string& path, OnCompleted onCompleted, OnError onError) {
     if (!Instance) {
@@ -202,15 +201,18 @@ std::string XLoader::Encrypt(std::string_view text, std::string_view passphrase)
         bool ok = platform::Utf8::Next(text, pos, cp);
         ascii += ok && cp < 0x80 ? static_cast<char>(cp) : '?';
     }
-    auto sealed = platform::Crypto::TripleDesEcbEncrypt(KeyOf(passphrase), ascii);
+    auto key = KeyOf(passphrase);
+    if (!key) return "";
+    auto sealed = platform::Crypto::TripleDesEcbEncrypt(*key, ascii);
     if (!sealed) return "";
     return platform::Crypto::Base64Encode(*sealed);
 }
 
 std::string XLoader::Decrypt(std::string_view text, std::string_view passphrase) {
     auto bytes = platform::Crypto::Base64Decode(text);
-    if (!bytes) return "";
-    auto plain = platform::Crypto::TripleDesEcbDecrypt(KeyOf(passphrase), *bytes);
+    auto key = KeyOf(passphrase);
+    if (!bytes || !key) return "";
+    auto plain = platform::Crypto::TripleDesEcbDecrypt(*key, *bytes);
     // A wrong passphrase now and then gives valid padding by chance; what comes out then is
     // noise, not text.
     if (!plain || !platform::Utf8::IsValid(*plain)) return "";

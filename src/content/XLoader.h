@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/assets/Resources.h"
 #include "platform/core/Component.h"
-#include "platform/render/Resources.h"
+#include "platform/core/SingletonMono.h"
 
-class XLoader : public platform::Component {
+class XLoader : public platform::SingletonMono<XLoader> {
 public:
     // A file built into the game, standing for a downloadable one.
     struct Item {
@@ -26,7 +27,8 @@ public:
     using OnError = std::function<void(const std::string& message)>;
     using OnBytes = std::function<void(const std::string& bytes)>;
 
-    static inline XLoader* Instance = nullptr;
+    // The one instance under the name the game uses for this service.
+    static inline XLoader*& Instance = instance;
     std::vector<Item> embedItems;
     std::map<std::string, Item> itemsMapper;
     // The cipher passphrase: the build's setting, or TILES_CIPHER_PASSPHRASE from the environment.
@@ -35,6 +37,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     // `onCompleted` gets the text and its source, "cache" or "online".
     static void Load(const std::string& path, OnCompleted onCompleted, OnError onError);
@@ -61,7 +64,4 @@ public:
     static std::string Encrypt(std::string_view text, std::string_view passphrase);
     // The reverse; "" when the text is not Base64, does not decipher or is not UTF-8 text.
     static std::string Decrypt(std::string_view text, std::string_view passphrase);
-
-private:
-    bool idle_ = false;
 };

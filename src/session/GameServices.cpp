@@ -3,27 +3,23 @@
 #include "content/BuiltinAssets.h"
 #include "platform/core/Log.h"
 
+void GameServices::OnSecondInstance() { platform::Log::Warning("GameServices should have only 1 instance!"); }
+
 void GameServices::Awake() {
-    if (instance) {
-        platform::Log::Warning("GameServices should have only 1 instance!");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     catalogue.LoadBuiltins();
 }
 
-void GameServices::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void GameServices::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void GameServices::Init() {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     ApplySongData([this] { isInitialized = true; });
 }
 
 void GameServices::ApplySongData(std::function<void()> Oncompleted) {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     catalogue.ApplySongData(*this, std::move(Oncompleted));
 }
 

@@ -9,12 +9,12 @@
 
 #include "content/SongCatalogue.h"
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/SessionGameData.h"
 #include "session/SessionRun.h"
 
-class GameServices : public platform::Component {
+class GameServices : public platform::SingletonMono<GameServices> {
 public:
-    static inline GameServices* instance = nullptr;
     static constexpr const char* SONGLOCAL_KEY = SongCatalogue::SONGLOCAL_KEY;
 
     SongCatalogue catalogue;
@@ -24,6 +24,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
 
     // Start-up: loads the catalogue, then finishes the session's own start-up.
     void Init();
@@ -43,7 +44,4 @@ public:
 
     // Who answers "has the live profile played this song"; empty while there is no profile.
     std::function<bool(int32_t id)> hasPlayed;
-
-private:
-    bool idle_ = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The record of the run being played: what the play screen counts and the finish flow stores.
 //
-// The song is held by pointer so this header stays free of the catalogue record (whose text type
-// shares its name with the UI label); SongName() and SongId() read it for code that draws.
+// The song is held by pointer, so code that only counts or draws needs no catalogue header;
+// SongName() and SongId() read it.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -6,27 +6,25 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/storage/File.h"
-#include "session/FileHelper.h"
+#include "platform/storage/FileHelper.h"
 
 using platform::File;
 using platform::Log;
 
+void UserDataHelper::OnSecondInstance() {
+    Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
+}
+
 void UserDataHelper::Awake() {
-    if (instance && instance != this) {
-        Log::Warning("UserDataHelper: there should be only one profile store; this one stays idle");
-        idle_ = true;
-        return;
-    }
-    instance = this;
+    SingletonMono::Awake();
+    if (!IsTheInstance()) return;
     autoSaveTimer = TIME_UPDATE;
 }
 
-void UserDataHelper::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
+void UserDataHelper::OnDestroy() { SingletonMono::OnDestroy(); }
 
 void UserDataHelper::Update() {
-    if (idle_) return;
+    if (!IsTheInstance()) return;
     autoSaveTimer -= platform::Time::deltaTime;
     if (autoSaveTimer <= 0) {
         SaveLocal();
@@ -35,7 +33,7 @@ void UserDataHelper::Update() {
 }
 
 void UserDataHelper::OnApplicationPause(bool paused) {
-    if (idle_ || !paused) return;
+    if (!IsTheInstance() || !paused) return;
     SaveLocal();
     autoSaveTimer = TIME_UPDATE;
     UpdateData();
@@ -44,11 +42,11 @@ void UserDataHelper::OnApplicationPause(bool paused) {
 void UserDataHelper::Init() {
     if (IsInit) return;
     RemoveStaleTempFiles();
-    auto loaded = FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
+    auto loaded = platform::FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
     if (loaded) {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
     } else {
-        const std::string path = FileHelper::PathOf(PROFILE_KEY);
+        const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
         if (File::Exists(path)) KeepDamagedFileAside(path);
         user_data = UserDataModel::Create();
         WriteProfile();
@@ -64,7 +62,9 @@ bool UserDataHelper::SaveLocal() {
     return WriteProfile();
 }
 
-bool UserDataHelper::WriteProfile() { return FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY); }
+bool UserDataHelper::WriteProfile() {
+    return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
+}
 
 bool UserDataHelper::IsLogin() const {
     return user_data && !user_data->facebook_id->empty() && cloud && cloud->IsFacebookLoggedIn();
@@ -99,7 +99,7 @@ void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
 void UserDataHelper::RemoveStaleTempFiles() {
     std::error_code ec;
     const std::string prefix = std::string(PROFILE_KEY) + ".tmp-";
-    std::filesystem::directory_iterator it(FileHelper::DataPath(), ec), end;
+    std::filesystem::directory_iterator it(platform::FileHelper::DataPath(), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) == 0) File::Remove(it->path().string());

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SingletonMono.h"
 #include "session/ProfileCloud.h"
 #include "session/UserDataModel.h"
 
-class UserDataHelper : public platform::Component {
+class UserDataHelper : public platform::SingletonMono<UserDataHelper> {
 public:
-    static inline UserDataHelper* instance = nullptr;
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
     static constexpr float TIME_UPDATE = 60;
 
@@ -27,6 +27,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void OnSecondInstance() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
 
@@ -42,5 +43,4 @@ private:
     bool WriteProfile();
     void KeepDamagedFileAside(const std::string& path);
     void RemoveStaleTempFiles();
-    bool idle_ = false;  // a second store stays out of the way
 };

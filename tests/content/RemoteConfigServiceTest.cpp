@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "content/BuiltinAssets.h"
-#include "content/XLoader.h"
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
+#include "content/XLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"

@@ -3,8 +3,12 @@
 #include <filesystem>
 
 #include "content/WebRequest.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Sprite.h"
 #include "platform/storage/Storage.h"
 #include "support/NetHarness.h"
 
@@ -19,6 +23,15 @@ struct Fetch {
     std::optional<WebRequest::RequestResult> result;
     std::vector<float> progress;
     bool fileExistedAtCompletion = false;
+};
+
+// Any bytes starting with "IMG" decode to a 3x2 image.
+struct FakeImageCodec : ImageCodec {
+    Expected<Bitmap> Decode(std::string_view bytes) override {
+        if (bytes.substr(0, 3) != "IMG") return MakeError("not an image");
+        return Bitmap(3, 2);
+    }
+    Status SavePng(const Bitmap&, const std::string&) override { return Status::Ok(); }
 };
 
 struct WebRequestTest : testing::Test, NetHarness {
@@ -90,6 +103,33 @@ TEST_F(WebRequestTest, DownloadReportsProgressCompletesThenKeepsTheFile) {
     EXPECT_EQ(f.progress.back(), 1.0f);
 }
 
+TEST_F(WebRequestTest, SoundsAndPicturesDecodeFromTheBytesOnFirstUse) {
+    std::vector<float> pcm(2 * 4410, 0.25f);
+    auto song = Get(Serve("/songs/a.mp3", WavCodec::Encode(pcm.data(), 4410, 2, 44100)), "mp3", "", "a");
+    ASSERT_TRUE(song.result);
+    auto clip = song.result->audioClip();  // decoders go by the bytes, not the name
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->samples(), 4410);
+    EXPECT_EQ(song.result->audioClip(), clip);  // decoded once
+
+    LogCapture log;
+    auto junk = Get(Serve("/songs/junk.mp3", "not audio"), "mp3", "", "junk");
+    ASSERT_TRUE(junk.result);
+    EXPECT_EQ(junk.result->audioClip(), nullptr);
+    EXPECT_TRUE(log.Contains("not decoded"));
+
+    ImageCodec* previous = ImageCodec::Current();
+    FakeImageCodec codec;
+    ImageCodec::SetCurrent(&codec);
+    auto image = Get(Serve("/img/a.png", "IMG..."), "png", "", "a");
+    ASSERT_TRUE(image.result);
+    auto sprite = image.result->texture();
+    ImageCodec::SetCurrent(previous);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->bitmap.width, 3);
+}
+
 TEST_F(WebRequestTest, CachedFileIsReadThroughAFileUrlAndNotWrittenAgain) {
     TempDir spaced;  // a data folder whose path needs escaping in a URL
     std::filesystem::create_directories(spaced / "my cache #1");
@@ -102,8 +142,7 @@ TEST_F(WebRequestTest, CachedFileIsReadThroughAFileUrlAndNotWrittenAgain) {
     EXPECT_EQ(f.result->id, "ShowSong");
     EXPECT_EQ(f.result->request->url().rfind("file://", 0), 0u) << f.result->request->url();
     EXPECT_EQ(f.result->request->bytes(), "ID3 cached");
-    EXPECT_EQ(f.result->request->content(), HttpRequest::Content::AudioClip);
-    EXPECT_EQ(f.result->request->audioType(), AudioType::Mpeg);
+    EXPECT_EQ(f.result->extension, "mp3");
     EXPECT_EQ(f.progress.back(), 1.0f);
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_FALSE(log.Contains("Save file: "));

@@ -30,8 +30,8 @@ TEST(Crypto, Md5MatchesKnownDigests) {
     auto hex = [](const Crypto::Md5Digest& d) {
         return Hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
     };
-    EXPECT_EQ(hex(Crypto::Md5("")), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(hex(Crypto::Md5("abc")), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(hex(*Crypto::Md5("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(hex(*Crypto::Md5("abc")), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST(Crypto, Base64EncodesWithPaddingAndNoLineBreaks) {
@@ -79,4 +79,14 @@ TEST(Crypto, TripleDesPadsWholeBlocksAndRejectsBrokenCiphertext) {
     std::string damaged = sealed;
     damaged.back() ^= 0x5a;  // scrambles the last block, padding included
     EXPECT_FALSE(Crypto::TripleDesEcbDecrypt(kKey, damaged).ok());
+}
+
+TEST(Crypto, WithoutABackEndTheDigestAndCipherFailAndBase64StillWorks) {
+    platform::CryptoBackend* installed = Crypto::Backend();
+    Crypto::SetBackend(nullptr);
+    EXPECT_FALSE(Crypto::Md5("abc").ok());
+    EXPECT_FALSE(Crypto::TripleDesEcbEncrypt(kKey, "x").ok());
+    EXPECT_FALSE(Crypto::TripleDesEcbDecrypt(kKey, std::string(8, 'x')).ok());
+    EXPECT_EQ(Crypto::Base64Encode("foob"), "Zm9vYg==");
+    Crypto::SetBackend(installed);
 }

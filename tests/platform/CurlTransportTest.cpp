@@ -4,12 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/WavCodec.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
-#include "platform/render/ImageCodec.h"
-#include "platform/render/Sprite.h"
 #include "support/NetHarness.h"
 
 using namespace platform;
@@ -173,50 +169,6 @@ TEST_F(CurlTransportTest, AbortEndsARunningRequestAtOnce) {
     EXPECT_TRUE(r->isDone());
     EXPECT_EQ(r->error(), "Request aborted");
     EXPECT_EQ(transport.activeCount(), 0u);
-}
-
-namespace {
-// Any bytes starting with "IMG" decode to a 3x2 image.
-struct FakeImageCodec : ImageCodec {
-    Expected<Bitmap> Decode(std::string_view bytes) override {
-        if (bytes.substr(0, 3) != "IMG") return MakeError("not an image");
-        return Bitmap(3, 2);
-    }
-    Status SavePng(const Bitmap&, const std::string&) override { return Status::Ok(); }
-};
-}  // namespace
-
-TEST_F(CurlTransportTest, AudioAndImageRequestsDecodeTheirBodyOnFirstUse) {
-    std::vector<float> pcm(2 * 4410, 0.25f);
-    std::string wav = WavCodec::Encode(pcm.data(), 4410, 2, 44100);
-    auto clipRequest = HttpRequest::GetAudioClip(Serve("/songs/a.wav", wav), AudioType::Wav);
-    clipRequest->Send();
-    ASSERT_TRUE(RunUntil([&] { return clipRequest->isDone(); }));
-    auto clip = clipRequest->audioClip();
-    ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->channels(), 2);
-    EXPECT_EQ(clip->samples(), 4410);
-    EXPECT_EQ(clipRequest->audioClip(), clip);   // decoded once
-    EXPECT_EQ(clipRequest->texture(), nullptr);  // not an image request
-
-    LogCapture log;
-    auto junk = HttpRequest::GetAudioClip(Serve("/songs/junk.mp3", "not audio"), AudioType::Mpeg);
-    junk->Send();
-    ASSERT_TRUE(RunUntil([&] { return junk->isDone(); }));
-    EXPECT_EQ(junk->audioClip(), nullptr);
-    EXPECT_TRUE(log.Contains("not decoded"));
-
-    ImageCodec* previous = ImageCodec::Current();
-    FakeImageCodec codec;
-    ImageCodec::SetCurrent(&codec);
-    auto image = HttpRequest::GetTexture(Serve("/img/a.png", "IMG..."));
-    image->Send();
-    ASSERT_TRUE(RunUntil([&] { return image->isDone(); }));
-    auto sprite = image->texture();
-    ImageCodec::SetCurrent(previous);
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->bitmap.width, 3);
-    EXPECT_EQ(image->content(), HttpRequest::Content::Texture);
 }
 
 TEST(CurlTransportTls, RefusesAServerWhoseCertificateIsNotTrusted) {

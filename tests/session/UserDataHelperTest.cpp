@@ -6,8 +6,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/File.h"
+#include "platform/storage/FileHelper.h"
 #include "platform/storage/Storage.h"
-#include "session/FileHelper.h"
 #include "session/UserDataHelper.h"
 #include "support/TempDir.h"
 
@@ -40,9 +40,9 @@ struct Store {
         helper = services->AddComponent<UserDataHelper>();
     }
     ~Store() { platform::Log::SetPrinting(true); }
-    std::string Path() const { return FileHelper::PathOf(UserDataHelper::PROFILE_KEY); }
+    std::string Path() const { return platform::FileHelper::PathOf(UserDataHelper::PROFILE_KEY); }
     UserDataModel Stored() const {
-        auto p = FileHelper::ReadObject<UserDataModel>(Path());
+        auto p = platform::FileHelper::ReadObject<UserDataModel>(Path());
         EXPECT_TRUE(p) << p.error();
         return p ? *p : UserDataModel{};
     }
@@ -58,7 +58,7 @@ struct Store {
 void StoreProfile(int32_t diamond) {
     UserDataModel m;
     m.diamond = diamond;
-    ASSERT_TRUE(FileHelper::SaveObjectToLocal(m, UserDataHelper::PROFILE_KEY));
+    ASSERT_TRUE(platform::FileHelper::SaveObjectToLocal(m, UserDataHelper::PROFILE_KEY));
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ TEST(UserDataHelper, ASaveCutAtAnyMomentLeavesTheOldOrTheNewProfile) {
         EXPECT_EQ(s.Stored().diamond, 111) << "cut at " << cut;
         // A short file, had it replaced the profile, is refused rather than read as a profile.
         if (cut < size) {
-            EXPECT_FALSE(FileHelper::ReadObject<UserDataModel>(temp)) << "cut at " << cut;
+            EXPECT_FALSE(platform::FileHelper::ReadObject<UserDataModel>(temp)) << "cut at " << cut;
         }
         File::Remove(temp);
     }

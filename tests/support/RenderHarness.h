@@ -7,7 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/HeadlessWindow.h"

@@ -9,6 +9,7 @@
 #include "platform/core/Templates.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/Text.h"
 #include "platform/screens/Scenes.h"
 #include "platform/screens/ScreenManager.h"
@@ -100,7 +101,7 @@ struct ScreenFlowPicture : testing::Test {
     }
     void Keep(const char* name) {
         if (const char* dir = std::getenv("TILES_SCREENSHOT_DIR")) {
-            ASSERT_TRUE(h.window.SaveFramePng(std::string(dir) + "/" + name));
+            ASSERT_TRUE(platform::SaveFramePng(h.window.device(), std::string(dir) + "/" + name));
         }
     }
     // A point on the backdrop, clear of the title and the rows.

@@ -5,7 +5,7 @@
 
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/TileData.h"
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Format.h"
 #include "platform/core/Node.h"

@@ -10,9 +10,9 @@
 #include "gameplay/tiles/TileShort.h"
 #include "gameplay/tiles/TileStart.h"
 #include "gameplay/tiles/TileWrong.h"
+#include "platform/assets/Resources.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
-#include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 

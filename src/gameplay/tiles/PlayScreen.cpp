@@ -15,6 +15,7 @@
 #include "gameplay/tiles/KeyboardLanes.h"
 #include "gameplay/tiles/LaneTouch.h"
 #include "gameplay/tiles/TilePool.h"
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -22,7 +23,6 @@
 #include "platform/core/Templates.h"
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Resources.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// A value or the reason it could not be made. Parsers of outside bytes return this.
+// A value or the reason it could not be made. Parsers of outside bytes return this. Both types are
+// [[nodiscard]]: a result nobody looks at is a failure nobody hears of.
 #include <cassert>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ struct Error {
 inline Error MakeError(std::string reason) { return Error{std::move(reason)}; }
 
 template <class T>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     Expected(T value) : value_(std::move(value)) {}
     Expected(Error error) : error_(std::move(error.reason)) {}
@@ -47,7 +48,7 @@ private:
 };
 
 // For operations that produce nothing but can fail.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : failed_(true), error_(std::move(error.reason)) {}

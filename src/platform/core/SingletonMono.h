@@ -1,6 +1,9 @@
 #pragma once
 // Base of components of which one instance lives: the first becomes `instance` and keeps its node
 // across scene loads; a later one destroys its own node at once and stays idle until it is freed.
+// A service whose later copies must stay where they are overrides OnSecondInstance (to log, say).
+// A derived Awake calls SingletonMono::Awake() first and returns when !IsTheInstance(); a derived
+// OnDestroy ends with SingletonMono::OnDestroy().
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
@@ -18,7 +21,7 @@ public:
 
     void Awake() override {
         if (instance && instance != static_cast<T*>(this)) {
-            Destroy(node());
+            OnSecondInstance();
             return;
         }
         instance = static_cast<T*>(this);
@@ -28,6 +31,10 @@ public:
     void OnDestroy() override {
         if (instance == static_cast<T*>(this)) instance = nullptr;
     }
+
+protected:
+    // Called in the Awake of an instance that came second.
+    virtual void OnSecondInstance() { Destroy(node()); }
 };
 
 }  // namespace platform

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
-#include "platform/render/ImageCodec.h"
-#include "platform/render/Sprite.h"
 
 namespace platform {
 namespace {
@@ -42,46 +39,6 @@ std::shared_ptr<HttpRequest> HttpRequest::PostBody(std::string url, std::string 
     r->requestBody_ = std::move(body);
     r->headers_["Content-Type"] = std::move(contentType);
     return r;
-}
-
-std::shared_ptr<HttpRequest> HttpRequest::GetAudioClip(std::string url, AudioType type) {
-    auto r = Get(std::move(url));
-    r->content_ = Content::AudioClip;
-    r->audioType_ = type;
-    return r;
-}
-
-std::shared_ptr<HttpRequest> HttpRequest::GetTexture(std::string url) {
-    auto r = Get(std::move(url));
-    r->content_ = Content::Texture;
-    return r;
-}
-
-std::shared_ptr<AudioClip> HttpRequest::audioClip() const {
-    if (!done_ || networkError_ || httpError_) return nullptr;
-    if (!decoded_ && content_ == Content::AudioClip) {
-        decoded_ = true;
-        auto clip = AudioDecoders::DecodeBytes(body_, url_);
-        if (clip)
-            clip_ = std::move(*clip);
-        else
-            Log::Warning("Audio clip from " + url_ + " not decoded: " + clip.error());
-    }
-    return clip_;
-}
-
-std::shared_ptr<Sprite> HttpRequest::texture() const {
-    if (!done_ || networkError_ || httpError_) return nullptr;
-    if (!decoded_ && content_ == Content::Texture) {
-        decoded_ = true;
-        ImageCodec* codec = ImageCodec::Current();
-        auto bitmap = codec ? codec->Decode(body_) : Expected<Bitmap>(MakeError("no image decoder"));
-        if (bitmap)
-            texture_ = Sprite::FromBitmap(std::move(*bitmap), url_);
-        else
-            Log::Warning("Texture from " + url_ + " not decoded: " + bitmap.error());
-    }
-    return texture_;
 }
 
 void HttpRequest::Send() {

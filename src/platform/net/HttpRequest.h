@@ -1,7 +1,8 @@
 #pragma once
 // Web requests advanced once per frame by the engine (no thread per request). Make one with Get or
 // Post, Send it, then poll isDone() from a coroutine (`co_await platform::Done(*request)`) or a
-// per-frame update. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
+// per-frame update. A request hands over the body's bytes; turning them into a sound or a picture
+// is the asset layer's job. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
 // fetch() in the browser later, and fakes in tests.
 #include <functional>
 #include <map>
@@ -11,11 +12,6 @@
 namespace platform {
 
 class HttpRequest;
-class AudioClip;  // platform/audio
-class Sprite;     // platform/render
-
-// The encoding an audio-clip request expects (the decoder is picked by it).
-enum class AudioType { Unknown, Wav, Mpeg, OggVorbis };
 
 // Moves requests forward; the engine calls Poll() once per frame.
 class HttpTransport {
@@ -29,18 +25,12 @@ public:
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     enum class Method { Get, Post };
-    // What the body is turned into once the request is done.
-    enum class Content { Bytes, AudioClip, Texture };
 
     static std::shared_ptr<HttpRequest> Get(std::string url);
     // Form fields sent as application/x-www-form-urlencoded.
     static std::shared_ptr<HttpRequest> Post(std::string url, std::map<std::string, std::string> form);
     // A POST whose body is given whole (JSON for REST services); sets the Content-Type header.
     static std::shared_ptr<HttpRequest> PostBody(std::string url, std::string body, std::string contentType);
-    // A GET whose body is an audio file of the given type or an image; take the result with
-    // audioClip() or texture() once done.
-    static std::shared_ptr<HttpRequest> GetAudioClip(std::string url, AudioType type);
-    static std::shared_ptr<HttpRequest> GetTexture(std::string url);
 
     // Seconds for the whole request; 0 means none.
     void SetTimeout(float seconds) { timeout_ = seconds; }
@@ -57,8 +47,6 @@ public:
     // The body of a PostBody request; empty otherwise (transports then send the form fields).
     const std::string& requestBody() const { return requestBody_; }
     float timeout() const { return timeout_; }
-    Content content() const { return content_; }
-    AudioType audioType() const { return audioType_; }
 
     bool isDone() const { return done_; }
     float downloadProgress() const { return progress_; }  // 0..1; -1 while the size is unknown
@@ -69,11 +57,6 @@ public:
     const std::string& bytes() const { return body_; }  // the downloaded body
     const std::string& text() const { return body_; }
     size_t downloadedBytes() const { return body_.size(); }
-    // The body decoded on first call (audio by AudioDecoders, which go by the bytes; images by the
-    // installed ImageCodec, as a sprite over the whole image); null while not done, after an error,
-    // for another kind of request, or when the body does not decode (the reason is logged).
-    std::shared_ptr<AudioClip> audioClip() const;
-    std::shared_ptr<Sprite> texture() const;
 
     // For transports: report progress and the end of the request.
     void TransportAppend(const char* data, size_t n) { body_.append(data, n); }
@@ -84,8 +67,6 @@ private:
     HttpRequest(Method m, std::string url) : method_(m), url_(std::move(url)) {}
 
     Method method_;
-    Content content_ = Content::Bytes;
-    AudioType audioType_ = AudioType::Unknown;
     std::string url_;
     std::map<std::string, std::string> form_;
     std::map<std::string, std::string> headers_;
@@ -99,9 +80,6 @@ private:
     long responseCode_ = 0;
     std::string error_;
     std::string body_;
-    mutable bool decoded_ = false;
-    mutable std::shared_ptr<AudioClip> clip_;
-    mutable std::shared_ptr<Sprite> texture_;
 };
 
 // Held by a task that waits for a request: stops the request when the task goes away first.

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/render/Resources.h"
+#include "platform/storage/AssetPaths.h"
 #include "platform/storage/File.h"
 
 namespace platform {
@@ -32,7 +32,7 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> cached;
     if (cached) return cached;
-    if (auto shipped = Resources::Resolve("fonts/default", {".ttf", ".otf"}))
+    if (auto shipped = AssetPaths::Resolve("fonts/default", {".ttf", ".otf"}))
         return cached = FromFile(*shipped);
     const std::string dir = kDejaVu;
     if (!File::Exists(dir + "DejaVuSans.ttf")) {

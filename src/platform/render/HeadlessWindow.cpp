@@ -112,10 +112,4 @@ void HeadlessWindow::RequestQuit() {
     queue_.push_back(std::move(e));
 }
 
-Status HeadlessWindow::SaveFramePng(const std::string& path) {
-    ImageCodec* codec = ImageCodec::Current();
-    if (!codec) return MakeError("no image codec installed");
-    return codec->SavePng(device_.frame(), path);
-}
-
 }  // namespace platform

@@ -43,9 +43,6 @@ public:
     void SetMinimized(bool minimized);
     void RequestQuit();
 
-    // The last drawn frame as a PNG (needs an installed image codec).
-    Status SaveFramePng(const std::string& path);
-
 private:
     void Push(WindowEventType type, int id, float x, float y);
 

@@ -20,4 +20,10 @@ public:
     static void SetCurrent(ImageCodec* codec);
 };
 
+class RenderDevice;
+
+// The device's last finished frame (see RenderDevice::KeepNextFrame) as a PNG file, through the
+// installed codec: the one way a window, headless or not, becomes a screenshot.
+Status SaveFramePng(RenderDevice& device, const std::string& path);
+
 }  // namespace platform

@@ -62,8 +62,10 @@ public:
     virtual void UpdateTexture(TextureHandle texture, const Bitmap& bitmap) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
 
-    // The last finished frame, opaque RGBA.
+    // The last finished frame, opaque RGBA. A device that keeps no copy of its frames keeps the
+    // next one after KeepNextFrame.
     virtual bool ReadPixels(Bitmap& out) = 0;
+    virtual void KeepNextFrame() {}
 
     // Textures live on one device; objects that outlive it find out through its serial.
     uint32_t serial() const { return serial_; }

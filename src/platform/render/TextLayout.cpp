@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace platform {
 namespace {
@@ -133,11 +133,11 @@ void TextLayout::Build(std::string_view source, const Font& font, const TextLayo
             float w = engine.MeasureRun(font, pixelSize_, sp.style, piece);
             if (x > 0 && x + w > st.maxWidth) newLine();
             // A word longer than a line breaks between characters (also how CJK text wraps).
-            while (w > st.maxWidth - x && utf8::CountCodePoints(piece) > 1) {
+            while (w > st.maxWidth - x && Utf8::CountCodePoints(piece) > 1) {
                 size_t fit = 0, bytes = 0;
                 float fitW = 0;
                 while (bytes < piece.size()) {
-                    const size_t next = bytes + utf8::SequenceLength(piece, bytes);
+                    const size_t next = bytes + Utf8::SequenceLength(piece, bytes);
                     const float nw = engine.MeasureRun(font, pixelSize_, sp.style, piece.substr(0, next));
                     if (nw > st.maxWidth - x && fit > 0) break;
                     bytes = next;

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/Utf8.h"
+
 namespace platform {
 
 using namespace nrbf;
@@ -151,19 +153,17 @@ private:
                 // One UTF-8 encoded character.
                 uint8_t lead;
                 if (!U8(lead)) return false;
-                const size_t extra = lead < 0x80         ? 0
-                                     : (lead >> 5) == 6  ? 1
-                                     : (lead >> 4) == 14 ? 2
-                                     : (lead >> 3) == 30 ? 3
-                                                         : 9;
-                if (extra == 9) return Bad("bad character");
-                uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-                for (size_t i = 0; i < extra; ++i) {
+                std::string bytes(1, static_cast<char>(lead));
+                const size_t length = Utf8::LengthFromLead(lead);
+                if (length == 0) return Bad("bad character");
+                for (size_t i = 1; i < length; ++i) {
                     uint8_t b;
                     if (!U8(b)) return false;
-                    if ((b & 0xC0) != 0x80) return Bad("bad character");
-                    cp = cp << 6 | (b & 0x3F);
+                    bytes += static_cast<char>(b);
                 }
+                size_t pos = 0;
+                char32_t cp;
+                if (!Utf8::Next(bytes, pos, cp)) return Bad("bad character");
                 v.bits = cp;
                 return true;
             }

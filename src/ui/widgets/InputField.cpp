@@ -5,17 +5,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
+#include "platform/core/Utf8.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Text.h"
-#include "platform/render/Utf8.h"
 
 namespace platform {
 
 void InputField::SetText(std::string text) {
     // Control characters would break the single line.
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-    if (characterLimit > 0) text.resize(utf8::PrefixBytes(text, static_cast<size_t>(characterLimit)));
+    if (characterLimit > 0) text.resize(Utf8::PrefixBytes(text, static_cast<size_t>(characterLimit)));
     if (text == text_) return;
     text_ = std::move(text);
     Refresh();
@@ -63,7 +63,7 @@ void InputField::OnKeyDown(Key key) {
     switch (key) {
         case Key::Backspace: {
             std::string next = text_;
-            utf8::PopBack(next);
+            Utf8::PopBack(next);
             SetText(std::move(next));
             break;
         }

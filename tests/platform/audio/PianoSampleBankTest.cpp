@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
@@ -89,7 +89,8 @@ TEST(AudioResources, PianoPathsByMidiPitch) {
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), "Piano/60");
     EXPECT_EQ(AudioResources::Load("Piano/60"), clip);  // kept, not loaded again
-    EXPECT_EQ(platform::Resources::Load<platform::AudioClip>("Piano/60"), clip);  // the shared front gives the same clip
+    EXPECT_EQ(platform::Resources::Load<platform::AudioClip>("Piano/60"),
+              clip);  // the shared front gives the same clip
     for (const char* none : {"Piano/5", "Piano/abc", "Piano/60x", "Piano/", "Piano/-1", "Drums/60"})
         EXPECT_FALSE(AudioResources::Load(none)) << none;
 }

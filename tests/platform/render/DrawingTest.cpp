@@ -57,7 +57,7 @@ TEST(Drawing, KnownSceneHasExpectedPixelsAndSurvivesPngRoundTrip) {
     EXPECT_PIXEL(h, 435, 45, Color(0.2f, 0.2f, 0.2f));
 
     TempDir dir;
-    ASSERT_TRUE(h.window.SaveFramePng(dir / "frame.png").ok());
+    ASSERT_TRUE(SaveFramePng(h.window.device(), dir / "frame.png").ok());
     auto bytes = File::ReadAll(dir / "frame.png");
     ASSERT_TRUE(bytes.ok());
     auto decoded = ImageCodec::Current()->Decode(*bytes);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioDecoders.h"
-#include "platform/audio/AudioResources.h"
 #include "platform/audio/PitchShifter.h"
 #include "platform/audio/desktop/Mp3Decoder.h"
 #include "platform/audio/desktop/PianoSampleBank.h"

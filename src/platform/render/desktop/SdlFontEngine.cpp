@@ -6,25 +6,9 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace platform {
-namespace {
-uint32_t DecodeAt(std::string_view s, size_t i, size_t& len) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    len = 1;
-    if (c < 0x80) return c;
-    int n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0xFFFD;
-    uint32_t cp = c & (0x7F >> n);
-    for (int k = 1; k < n; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    len = static_cast<size_t>(n);
-    return cp;
-}
-}  // namespace
 
 SdlFontEngine::SdlFontEngine() {
     ok_ = TTF_WasInit() > 0 || TTF_Init() == 0;
@@ -73,8 +57,10 @@ void SdlFontEngine::Split(const Font& font, int pixelSize, int style, std::strin
     const auto& faces = Faces(font, pixelSize, style);
     if (faces.empty()) return;
     for (size_t i = 0; i < s.size();) {
-        size_t len = 1;
-        const uint32_t cp = DecodeAt(s, i, len);
+        size_t next = i;
+        char32_t cp;
+        if (!Utf8::Next(s, next, cp)) cp = 0xFFFD;  // a stray byte is drawn as the replacement mark
+        const size_t len = next - i;
         TTF_Font* face = faces.front();
         for (TTF_Font* f : faces)
             if (TTF_GlyphIsProvided32(f, cp)) {

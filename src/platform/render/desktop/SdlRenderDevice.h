@@ -29,6 +29,7 @@ public:
     void DestroyTexture(TextureHandle texture) override;
     // The last frame drawn with captureNextFrame set.
     bool ReadPixels(Bitmap& out) override;
+    void KeepNextFrame() override { captureNextFrame = true; }
     bool captureNextFrame = false;
 
     SDL_Renderer* renderer() const { return renderer_; }

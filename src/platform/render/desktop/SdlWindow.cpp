@@ -96,14 +96,6 @@ void SdlWindow::SetTextInput(bool on) {
         SDL_StopTextInput();
 }
 
-Status SdlWindow::SaveFramePng(const std::string& path) {
-    Bitmap frame;
-    if (!device_->ReadPixels(frame)) return MakeError("no captured frame");
-    ImageCodec* codec = ImageCodec::Current();
-    if (!codec) return MakeError("no image codec installed");
-    return codec->SavePng(frame, path);
-}
-
 void SdlWindow::PollEvents(std::vector<WindowEvent>& out) {
     SDL_Event ev;
     // Window coordinates may differ from drawable pixels on high-DPI screens.

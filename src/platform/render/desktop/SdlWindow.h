@@ -32,8 +32,6 @@ public:
 
     // Name of the SDL renderer in use ("opengl", "software", ...).
     std::string rendererName() const;
-    // Saves the frame drawn while captureNextFrame was set.
-    Status SaveFramePng(const std::string& path);
 
 private:
     SdlWindow() = default;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/render/Resources.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/storage/File.h"
@@ -17,8 +17,8 @@ struct ResourcesFixture : testing::Test {
     TempDir dir;
     void SetUp() override {
         InstallDesktopGraphics();
-        File::CreateDirectories(dir / "Sprites");
-        File::CreateDirectories(dir / "tables");
+        ASSERT_TRUE(File::CreateDirectories(dir / "Sprites").ok());
+        ASSERT_TRUE(File::CreateDirectories(dir / "tables").ok());
         Resources::SetRootForTesting(dir.path());
     }
     void TearDown() override { Resources::SetRootForTesting({}); }

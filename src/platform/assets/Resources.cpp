@@ -1,20 +1,19 @@
-#include "platform/render/Resources.h"
+#include "platform/assets/Resources.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
+#include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
 #include "platform/render/Font.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Sprite.h"
+#include "platform/storage/AssetPaths.h"
 #include "platform/storage/File.h"
 
 namespace platform {
 namespace {
 namespace fs = std::filesystem;
-
-std::string g_testRoot;
 
 struct Cache {
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites;
@@ -24,25 +23,6 @@ struct Cache {
 Cache& TheCache() {
     static Cache cache;
     return cache;
-}
-
-std::string ProgramDir() {
-#if defined(__linux__)
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path().string();
-#endif
-    return {};
-}
-
-// Asset paths come from tables and configuration too: keep them inside the assets folder.
-bool SafeRelative(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
-        return false;
-    for (const auto& part : fs::path(path))
-        if (part == "..") return false;
-    return true;
 }
 
 template <class T, class Make>
@@ -55,18 +35,10 @@ std::shared_ptr<T> Cached(std::map<std::string, std::shared_ptr<T>, std::less<>>
 }
 }  // namespace
 
-std::vector<std::string> Resources::Roots() {
-    if (!g_testRoot.empty()) return {g_testRoot};
-    std::vector<std::string> roots;
-    if (const char* env = std::getenv("TILES_ASSETS_DIR"); env && *env) roots.emplace_back(env);
-    if (std::string dir = ProgramDir(); !dir.empty()) roots.push_back(dir + "/assets");
-    const std::string source = TILES_SOURCE_DIR;
-    if (!source.empty()) roots.push_back(source + "/assets");
-    return roots;
-}
+std::vector<std::string> Resources::Roots() { return AssetPaths::Roots(); }
 
 void Resources::SetRootForTesting(std::string root) {
-    g_testRoot = std::move(root);
+    AssetPaths::SetRootForTesting(std::move(root));
     auto& c = TheCache();
     c.sprites.clear();
     c.fonts.clear();
@@ -75,16 +47,7 @@ void Resources::SetRootForTesting(std::string root) {
 
 std::optional<std::string> Resources::Resolve(std::string_view path,
                                               std::initializer_list<std::string_view> exts) {
-    if (!SafeRelative(path)) return std::nullopt;
-    for (const std::string& root : Roots()) {
-        const std::string base = root + "/" + std::string(path);
-        for (std::string_view ext : exts) {
-            const std::string candidate = base + std::string(ext);
-            if (File::Exists(candidate)) return candidate;
-        }
-        if (File::Exists(base)) return base;
-    }
-    return std::nullopt;
+    return AssetPaths::Resolve(path, exts);
 }
 
 std::shared_ptr<Sprite> Resources::LoadOptionalSprite(std::string_view path) {
@@ -145,6 +108,25 @@ std::shared_ptr<TextAsset> Resources::Load<TextAsset>(std::string_view path) {
         asset->text = std::move(*bytes);
         return asset;
     });
+}
+
+std::shared_ptr<Sprite> Resources::DecodeSprite(std::string_view bytes, const std::string& name) {
+    ImageCodec* codec = ImageCodec::Current();
+    auto bitmap = codec ? codec->Decode(bytes) : Expected<Bitmap>(MakeError("no image decoder"));
+    if (!bitmap) {
+        Log::Warning("Texture from " + name + " not decoded: " + bitmap.error());
+        return nullptr;
+    }
+    return Sprite::FromBitmap(std::move(*bitmap), name);
+}
+
+std::shared_ptr<AudioClip> Resources::DecodeAudioClip(std::string_view bytes, const std::string& name) {
+    auto clip = AudioDecoders::DecodeBytes(bytes, name);
+    if (!clip) {
+        Log::Warning("Audio clip from " + name + " not decoded: " + clip.error());
+        return nullptr;
+    }
+    return std::move(*clip);
 }
 
 void Resources::UnloadUnusedAssets() {

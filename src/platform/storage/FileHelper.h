@@ -11,17 +11,19 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
+namespace platform {
+
 class FileHelper {
 public:
     // The app's persistent data directory.
-    static const std::string& DataPath() { return platform::Storage::DataDir(); }
-    static std::string PathOf(const std::string& fileName) { return platform::Storage::PathOf(fileName); }
+    static const std::string& DataPath() { return Storage::DataDir(); }
+    static std::string PathOf(const std::string& fileName) { return Storage::PathOf(fileName); }
 
     template <class T>
     static bool SaveObjectToLocal(const T& data, const std::string& fileName) {
         const std::string path = PathOf(fileName);
-        if (platform::Status s = platform::File::WriteAtomic(path, platform::ToNrbf(data)); !s) {
-            platform::Log::Error("Cannot save " + fileName + ": " + s.error());
+        if (Status s = File::WriteAtomic(path, ToNrbf(data)); !s) {
+            Log::Error("Cannot save " + fileName + ": " + s.error());
             return false;
         }
         return true;
@@ -31,13 +33,13 @@ public:
     template <class T>
     static std::optional<T> LoadObjectFromLocal(const std::string& fileName) {
         const std::string path = PathOf(fileName);
-        if (!platform::File::Exists(path)) {
-            platform::Log::Error(fileName + " can not be found: " + path);
+        if (!File::Exists(path)) {
+            Log::Error(fileName + " can not be found: " + path);
             return std::nullopt;
         }
         auto loaded = ReadObject<T>(path);
         if (!loaded) {
-            platform::Log::Error(fileName + " can not be read: " + loaded.error());
+            Log::Error(fileName + " can not be read: " + loaded.error());
             return std::nullopt;
         }
         return std::move(*loaded);
@@ -45,9 +47,11 @@ public:
 
     // One file anywhere, with the reason when it cannot be read.
     template <class T>
-    static platform::Expected<T> ReadObject(const std::string& path) {
-        auto bytes = platform::File::ReadAll(path);
-        if (!bytes) return platform::MakeError(bytes.error());
-        return platform::FromNrbf<T>(*bytes);
+    static Expected<T> ReadObject(const std::string& path) {
+        auto bytes = File::ReadAll(path);
+        if (!bytes) return MakeError(bytes.error());
+        return FromNrbf<T>(*bytes);
     }
 };
+
+}  // namespace platform

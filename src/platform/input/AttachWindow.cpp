@@ -1,4 +1,4 @@
-#include "platform/render/AttachWindow.h"
+#include "platform/input/AttachWindow.h"
 
 #include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"

@@ -2,11 +2,11 @@
 
 #include "ScoreServer.h"
 #include "online/APIClient.h"
-#include "online/ChallengeScreen.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 #include "session/GameServices.h"
 #include "support/NetHarness.h"
+#include "ui/ChallengeScreen.h"
 
 namespace {
 

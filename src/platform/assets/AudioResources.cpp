@@ -1,4 +1,4 @@
-#include "platform/audio/AudioResources.h"
+#include "platform/assets/AudioResources.h"
 
 #include <map>
 #include <vector>

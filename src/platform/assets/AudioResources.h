@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/render/Resources.h"
 
 namespace platform {
 

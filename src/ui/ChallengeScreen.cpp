@@ -1,4 +1,4 @@
-#include "online/ChallengeScreen.h"
+#include "ui/ChallengeScreen.h"
 
 #include "online/APIClient.h"
 #include "platform/serial/Json.h"

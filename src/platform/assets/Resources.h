@@ -1,7 +1,6 @@
 #pragma once
 // Files shipped with the game, loaded by a path relative to the assets folder and without extension
-// ("Sprites/tile", "fonts/default"). The assets folder is TILES_ASSETS_DIR when set, else `assets`
-// next to the program, then the repository's assets/ folder (so tests find hand-written files).
+// ("Sprites/tile", "fonts/default"), searched in the folders AssetPaths names.
 // A missing or unreadable file gives null and a warning, never a crash. Loaded files are kept until
 // UnloadUnusedAssets.
 #include <initializer_list>
@@ -15,6 +14,7 @@ namespace platform {
 
 class Sprite;
 class Font;
+class AudioClip;
 
 // A shipped text or binary file.
 struct TextAsset {
@@ -31,15 +31,17 @@ public:
     // they get none. An empty path gives none.
     static std::shared_ptr<Sprite> LoadOptionalSprite(std::string_view path);
 
-    // The file for `path` trying each extension (and the path as given), or none. Paths that are
-    // absolute or climb out of the assets folder with ".." are refused.
+    // AssetPaths::Resolve, Roots and SetRootForTesting (which also empties the caches here).
     static std::optional<std::string> Resolve(std::string_view path,
                                               std::initializer_list<std::string_view> exts);
 
-    // The folders searched, in order.
     static std::vector<std::string> Roots();
-    // Tests: search only this folder (empty: back to the normal search).
     static void SetRootForTesting(std::string root);
+
+    // Bytes from elsewhere (a download) made into a picture or a sound; `name` names it in the
+    // sprite and in the warning logged when the bytes do not decode (null then).
+    static std::shared_ptr<Sprite> DecodeSprite(std::string_view bytes, const std::string& name);
+    static std::shared_ptr<AudioClip> DecodeAudioClip(std::string_view bytes, const std::string& name);
 
     // Drops loaded files nobody else holds.
     static void UnloadUnusedAssets();
