@@ -9,6 +9,7 @@
 #include "platform/core/Templates.h"
 #include "platform/listview/ListView.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodec.h"
 #include "platform/render/RectMask.h"
 #include "platform/render/Text.h"
 #include "support/RenderHarness.h"
@@ -100,7 +101,7 @@ struct ListPicture : testing::Test {
     void TearDown() override { Templates::Unregister("Pictures/SongRow"); }
     void Keep(const char* name) {
         if (const char* dir = std::getenv("TILES_SCREENSHOT_DIR")) {
-            ASSERT_TRUE(h.window.SaveFramePng(std::string(dir) + "/" + name));
+            ASSERT_TRUE(SaveFramePng(h.window.device(), std::string(dir) + "/" + name));
         }
     }
 };
