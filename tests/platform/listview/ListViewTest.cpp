@@ -10,6 +10,7 @@
 #include "platform/listview/ListView.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectMask.h"
+#include "support/AllocationCounter.h"
 #include "support/RenderHarness.h"
 
 using namespace platform;
@@ -380,6 +381,25 @@ TEST_F(ListFixture, RowsOfDifferentTemplatesAreNotMixedUp) {
     list->ReloadData();
     EXPECT_TRUE(list->visibleRows().empty());
     Templates::Unregister("Tests/ListHeader");
+}
+
+// Lists scroll on every screen: once its pools are full, a swipe and its fling allocate nothing.
+TEST_F(ListFixture, AWarmedUpSwipeAndFlingDoNotAllocate) {
+#if !TILES_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizer owns the allocator";
+#else
+    Rows(1000, 240);
+    list->ReloadData();
+    Frames(1);
+    auto swipeAndCoast = [&] {
+        Swipe(850, 450, 5);
+        Frames(240);
+    };
+    swipeAndCoast();
+    list->SetScrollPosition(0);
+    EXPECT_EQ(testsupport::CountAllocations(swipeAndCoast), 0);
+    EXPECT_GT(list->scrollPosition(), 2000);
+#endif
 }
 
 TEST_F(ListFixture, TheMaskClipsRowsToTheViewport) {
