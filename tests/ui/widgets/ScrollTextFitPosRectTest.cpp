@@ -161,6 +161,7 @@ TEST_F(MarqueeFixture, ASingleCopyComesBackAfterLeaving) {
 
 // The header fitting over two lists of rows of 240, in a 1080 x 1600 viewport.
 struct FitFixture : testing::Test, IListViewDataSource {
+    FitPosRect::ChangeEvent tabChanged;  // outlives the scene, as a class-wide event does
     RenderHarness h;
     std::vector<int> counts;  // rows per list
     std::vector<ListView*> lists;
@@ -168,7 +169,6 @@ struct FitFixture : testing::Test, IListViewDataSource {
     RectTransform* me = nullptr;
     RectTransform* fit = nullptr;
     CanvasGroup* disc = nullptr;
-    FitPosRect::ChangeEvent tabChanged;
 
     int GetNumberOfRows(ListView& l) override { return counts[Index(l)]; }
     float GetRowHeight(ListView&, int) override { return 240; }
