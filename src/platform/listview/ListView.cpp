@@ -178,6 +178,11 @@ ListViewRow* ListView::DequeueRow(std::string_view templateName) {
     r->reuseIdentifier_ = std::string(templateName);
     r->listView_ = this;
     ++rowsCreated_;
+    // Room for every row in any of the lists now, so a jump that pools them all allocates nothing.
+    const size_t all = static_cast<size_t>(rowsCreated_);
+    pool_.reserve(all);
+    active_.reserve(all);
+    scratch_.reserve(all);
     return r;
 }
 

@@ -399,6 +399,13 @@ TEST_F(ListFixture, AWarmedUpSwipeAndFlingDoNotAllocate) {
     list->SetScrollPosition(0);
     EXPECT_EQ(testsupport::CountAllocations(swipeAndCoast), 0);
     EXPECT_GT(list->scrollPosition(), 2000);
+    // Jumps that send every row back to the pool at once.
+    EXPECT_EQ(testsupport::CountAllocations([&] {
+                  list->JumpToRow(900);
+                  list->JumpToRow(0);
+                  Frames(1);
+              }),
+              0);
 #endif
 }
 
