@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "content/TestButton.h"
 #include "content/TestTool.h"
 #include "platform/core/Node.h"
 #include "platform/input/Toggle.h"
+#include "platform/render/ImageCodec.h"
 #include "support/RenderHarness.h"
 
 using namespace platform;
@@ -71,6 +75,12 @@ TEST_F(TestPanelFixture, TappingTheDevModeSwitchThenCloseLeavesDevModeOn) {
     TapCanvas(300, -70);  // the dev-mode switch
     EXPECT_TRUE(tool->devMode);
     EXPECT_FALSE(tool->removeAd);
+    // The switch shows its mark (green) only when on.
+    EXPECT_TRUE(Near(h.Pixel(270 + 150, 480 + 35), {0.15f, 0.7f, 0.3f, 1})) << Describe(h.Pixel(420, 515));
+    EXPECT_TRUE(Near(h.Pixel(270 + 150, 480 - 45), {0.85f, 0.85f, 0.85f, 1})) << Describe(h.Pixel(420, 435));
+    if (const char* dir = std::getenv("TILES_SCREENSHOT_DIR")) {
+        ASSERT_TRUE(SaveFramePng(h.window.device(), std::string(dir) + "/test-panel.png"));
+    }
     TapCanvas(0, -250);  // close
     EXPECT_FALSE(tool->root->activeSelf());
     EXPECT_TRUE(TestTool::IsDevMode());
