@@ -20,7 +20,13 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # browser build check and window tests
   emscripten xvfb xauth
+  # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
+  curl
 )
+
+# Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps
+# it, since Debian's npm would pull its own older Node.js in beside it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

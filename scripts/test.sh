@@ -11,6 +11,23 @@ python3 scripts/check-layers.py
 echo "== format"
 git ls-files -- '*.h' '*.hpp' '*.cpp' | xargs clang-format --dry-run -Werror
 
+# The cloud backend for the integration tests, stopped again however the run ends. Its tests skip
+# only where Node.js or PostgreSQL cannot be had (cloud.sh exit code 4).
+export TILES_CLOUD_DIR="$PWD/build/cloud-ci"
+trap 'bash scripts/cloud.sh stop >/dev/null 2>&1 || true' EXIT
+echo "== cloud backend"
+cloud_rc=0
+bash scripts/cloud.sh start || cloud_rc=$?
+if [ "$cloud_rc" -eq 0 ]; then
+  set -a
+  . "$TILES_CLOUD_DIR/cloud.env"
+  set +a
+elif [ "$cloud_rc" -eq 4 ]; then
+  echo "cloud: Node.js 20+ or PostgreSQL is missing: the cloud integration tests are skipped"
+else
+  exit "$cloud_rc"
+fi
+
 for preset in release asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -6,6 +6,15 @@ namespace CLI {
 class App;
 }
 
+// Exit codes of every sub-command: 0 done; kExitBadInput for a usage error (an unknown option, a
+// missing argument, a value out of range) or input that cannot be used (a missing or unreadable
+// file); any other non-zero code: the work itself failed (no window, no sound device, a time-out),
+// with its reason on stderr.
+inline constexpr int kExitBadInput = 2;
+inline constexpr const char* kExitCodesHelp =
+    "Exit codes: 0 done; 2 bad usage or unusable input (unknown option, missing or unreadable file); "
+    "other non-zero codes: the work failed (no window or sound device, a time-out), see the message.";
+
 struct AppOptions {
     std::string dataDir;  // empty: TILES_DATA_DIR or the XDG data home
     bool headless = false;
@@ -26,6 +35,7 @@ void AddCatalogueCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
+void AddCloudCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.

@@ -91,7 +91,7 @@ void RunCatalogue(const CatalogueOptions& options) {
     if (!options.songUrl.empty() && !IsSupportedUrl(options.songUrl)) {
         std::fprintf(stderr, "tiles catalogue: --song-url must be an http://, https:// or file:// URL: %s\n",
                      options.songUrl.c_str());
-        throw CLI::RuntimeError(2);
+        throw CLI::RuntimeError(kExitBadInput);
     }
 
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());
@@ -104,10 +104,12 @@ void RunCatalogue(const CatalogueOptions& options) {
         auto* config = node->AddComponent<RemoteConfigService>();
         auto* services = node->AddComponent<GameServices>();
 
-        // Remote configuration first, at most 5 s of frame time, not at all offline.
+        // Remote configuration first, at most 5 s of frame time; not at all offline or when no
+        // configuration service is set up, as then no fetch runs.
         float waited = 0;
-        const bool online = platform::Http::IsInternetReachable();
-        while (online && waited < kConfigWait && !config->initCompleted) {
+        const bool fetching = platform::Http::IsInternetReachable() &&
+                              remote.CheckDependencies() == platform::DependencyStatus::Available;
+        while (fetching && waited < kConfigWait && !config->initCompleted) {
             Frame(engine);
             waited += platform::Time::deltaTime;
         }

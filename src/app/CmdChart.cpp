@@ -13,11 +13,11 @@
 #include "gameplay/chart/MidiToNotes.h"
 #include "gameplay/chart/SongChart.h"
 #include "platform/core/Log.h"
+#include "platform/midi/MidiFile.h"
 #include "platform/serial/FloatText.h"
+#include "platform/storage/File.h"
 
 namespace {
-
-constexpr std::uintmax_t kMaxMidiFileBytes = 64u << 20;  // far above any song; keeps a stray path cheap
 
 struct ChartOptions {
     std::string file;
@@ -28,20 +28,13 @@ struct ChartOptions {
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "tiles chart: " << message << "\n";
-    throw CLI::RuntimeError(2);
+    throw CLI::RuntimeError(kExitBadInput);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) Fail(path + ": " + ec.message());
-    if (size > kMaxMidiFileBytes)
-        Fail(path + ": file of " + std::to_string(size) + " bytes is too large for a song");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(size);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        Fail(path + ": cannot read the file");
-    return bytes;
+    auto bytes = platform::File::ReadAll(path, platform::MidiFile::kMaxFileBytes);
+    if (!bytes) Fail(path + ": " + bytes.error());
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 // The shortest text that reads back as the same 32-bit float.

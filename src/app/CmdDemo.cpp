@@ -37,7 +37,7 @@ int RunHeadless(const RunOptions& o) {
     if (!o.screenshot.empty()) {
         if (auto st = platform::SaveFramePng(window.device(), o.screenshot); !st) {
             std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-            rc = 1;
+            rc = 3;
         }
     }
     platform::AttachWindow(engine, nullptr);
@@ -52,7 +52,7 @@ int RunWindow(const RunOptions& o) {
     auto host = DesktopHost::Open(wo);
     if (!host) {
         std::fprintf(stderr, "tiles: cannot open a window: %s (try --headless)\n", host.error().c_str());
-        return 1;
+        return 3;
     }
     BuildTestScene();
     DesktopHost::RunOptions run;
@@ -60,7 +60,7 @@ int RunWindow(const RunOptions& o) {
     run.screenshot = o.screenshot;
     if (auto st = (*host)->Run(run); !st) {
         std::fprintf(stderr, "tiles: %s\n", st.error().c_str());
-        return 1;
+        return 3;
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/themes/ThemeLibrary.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/KeyboardLanes.h"
@@ -33,10 +34,12 @@
 #include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/input/AttachWindow.h"
 #include "platform/input/InputSystem.h"
+#include "platform/midi/MidiFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/ImageCodec.h"
@@ -53,6 +56,7 @@ namespace {
 
 struct PlayArgs {
     int song = -1;  // a built-in song instead of a file; 0: the first one
+    bool songGiven = false;
     std::string midi;
     std::string mp3;
     int tickPerTile = 48;
@@ -135,9 +139,11 @@ PlayScreen LoadSong(const PlayArgs& a, LocalPlaySession& run, const std::string&
     }
     if (recording) screen.music->OnInit(recording);
     const auto* data = reinterpret_cast<const uint8_t*>(midiBytes.data());
-    if (auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
-        !st)
-        Fail(a.midi + ": " + st.error());
+    // The controller logs its reason for the game's error panel; here the one line below says it.
+    platform::Log::SetPrinting(false);
+    auto st = screen.ctrl->OnInitMidiFile(std::span(data, midiBytes.size()), a.tickPerTile, !recording);
+    platform::Log::SetPrinting(true);
+    if (!st) Fail(a.midi + ": " + st.error());
     screen.ctrl->OnGamePlayStart();
     if (!screen.pool->GetTileStart()) Fail("the play screen has no start tile", 3);
     return screen;
@@ -236,7 +242,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
 }
 
 void Run(PlayArgs a) {
-    if (a.song >= 0) {
+    if (a.songGiven) {
         if (!a.midi.empty()) Fail("give a MIDI file or --song, not both");
         auto builtin = FindBuiltinSong(a.song);
         if (!builtin) Fail(builtin.error());
@@ -249,6 +255,13 @@ void Run(PlayArgs a) {
         Fail("give a MIDI file, or --song ID for a built-in song");
     }
     if (a.tickPerTile < 1 || a.tickPerTile > 1 << 20) Fail("--tick-per-tile must be 1 to 1048576");
+    const auto& themes = ThemeLibrary::ShippedThemes();
+    if (!a.theme.empty() && std::find(themes.begin(), themes.end(), a.theme) == themes.end()) {
+        std::string names;
+        for (const auto& t : themes) names += (names.empty() ? "" : ", ") + t;
+        std::fprintf(stderr, "tiles play: warning: no theme \"%s\" (there are %s); playing the normal one\n",
+                     a.theme.c_str(), names.c_str());
+    }
     if (!a.keys.empty()) {
         auto keys = KeyboardLanes::ParseKeys(a.keys);
         if (!keys) Fail("--keys: " + keys.error());
@@ -258,7 +271,7 @@ void Run(PlayArgs a) {
     if (!(a.seconds >= 0 && a.seconds <= 24 * 3600)) Fail("--seconds must be 0 to 86400");
     if (!a.screenshot.empty() && !GetAppOptions().headless) Fail("--screenshot needs --headless");
     if (!(a.screenshotAt < 0 || a.screenshotAt <= 24 * 3600)) Fail("--screenshot-at must be 0 to 86400");
-    auto midi = platform::File::ReadAll(a.midi);
+    auto midi = platform::File::ReadAll(a.midi, platform::MidiFile::kMaxFileBytes);
     if (!midi) Fail(a.midi + ": " + midi.error());
     platform::InstallDesktopAudio(platform::Storage::DataDir());
     platform::AudioClipPtr recording;
@@ -284,7 +297,8 @@ void AddPlayCommand(CLI::App& app) {
         "--keys changes and remembers them), Space presses the start tile, Escape leaves.");
     cmd->add_option("file", args->midi, "The song's MIDI file");
     cmd->add_option("--song", args->song,
-                    "A built-in song by id (0: the first catalogue song) instead of a file");
+                    "A built-in song by id (0: the first catalogue song) instead of a file")
+        ->each([args](const std::string&) { args->songGiven = true; });
     cmd->add_option("--mp3", args->mp3,
                     "The song's recording; without it each tapped row plays piano samples");
     cmd->add_option("--tick-per-tile", args->tickPerTile,

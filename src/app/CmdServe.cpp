@@ -28,7 +28,7 @@ void RunServe(const ServeOptions& o) {
     std::error_code ec;
     if (!std::filesystem::is_directory(o.dir, ec)) {
         std::cerr << "tiles serve: not a folder: " << o.dir << "\n";
-        throw CLI::RuntimeError(2);
+        throw CLI::RuntimeError(kExitBadInput);
     }
     platform::ContentServer server(o.dir);
     if (auto status = server.Start(o.port); !status) {

@@ -39,7 +39,7 @@ struct SoundArgs {
     bool json = false;
 };
 
-[[noreturn]] void Fail(const std::string& message, int code = 2) {
+[[noreturn]] void Fail(const std::string& message, int code = kExitBadInput) {
     std::fprintf(stderr, "tiles sound: %s\n", message.c_str());
     throw CLI::RuntimeError(code);
 }

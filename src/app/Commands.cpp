@@ -12,5 +12,6 @@ void RegisterCommands(CLI::App& app) {
     AddPlayCommand(app);
     AddServeCommand(app);
     AddChartCommand(app);
+    AddCloudCommand(app);
     AddDemoCommand(app);
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/AppOptions.h"
 #include "platform/serial/CanonicalJson.h"
 #include "platform/serial/Json.h"
 #include "platform/serial/Nrbf.h"
@@ -16,7 +17,7 @@ constexpr std::uintmax_t kMaxInputBytes = 64u << 20;  // far above any profile o
 
 [[noreturn]] inline void Fail(const std::string& tool, const std::string& message) {
     std::cerr << "tiles " << tool << ": " << message << "\n";
-    throw CLI::RuntimeError(1);
+    throw CLI::RuntimeError(kExitBadInput);
 }
 
 inline std::string ReadInput(const std::string& tool, const std::string& path) {

@@ -56,6 +56,11 @@ struct RemoteConfig {
     TILES_FIELDS(RemoteConfig, songUrl, activeTabs, localizeUrl, bonusDiamondPercent, conditionPerfectScore,
                  tabConfig, freeReviveItemConfig, maxContinueCount, showFullAdsAtSongStart)
 
+    // Puts back the default of every value outside its meaning (a chance outside 0..1, a negative
+    // count, an address that is not http or https), one warning line each; true when all were fine.
+    // Remote values are outside input: a file:// address would make the game read local files.
+    bool CheckValues();
+
     // The content server's address without a trailing '/': $TILES_CONTENT_SERVER, else the build's
     // TILES_CONTENT_SERVER setting.
     static std::string ContentServerUrl();

@@ -65,6 +65,7 @@ std::optional<RemoteConfig> RemoteConfigService::Read(const std::string& text) {
     if (text.empty()) return std::nullopt;
     auto config = platform::FromJsonText<RemoteConfig>(text);
     if (!config) return std::nullopt;
+    config->CheckValues();
     return std::move(*config);
 }
 
@@ -130,6 +131,8 @@ void RemoteConfigService::ApplyRemoteConfig() {
         Log::Error("Remote config not applied: " + config.error());
         return;
     }
+    // Checked here and again whenever the stored copy is read back.
+    config->CheckValues();
     remoteConfig = std::move(*config);
     XLoader::SaveFile(text, REMOTE_CONFIG_FILENAME, true);
     initCompleted = true;

@@ -77,6 +77,7 @@ platform::Task SongCatalogue::GetRequest(std::string uri,
                                          std::function<void(std::optional<std::string>)> OnCompleted) {
     auto request = platform::HttpRequest::Get(uri);
     request->SetTimeout(kRequestTimeout);
+    request->SetMaxBodyBytes(platform::Http::downloadLimits().maxTableBytes);
     request->Send();
     // The transport enforces the time-out too; this keeps a stuck transport from holding start-up.
     const float start = platform::Time::realtimeSinceStartup;
@@ -132,10 +133,42 @@ Status SongCatalogue::ReadOldLayout(std::string_view data, std::vector<SongDataM
 
 Status SongCatalogue::OldWayParseSongs(std::string_view data) { return ReadOldLayout(data, songs); }
 
+namespace {
+// Whether the table's first row names the `id` column.
+bool HeaderHasIdColumn(std::string_view text) {
+    text = XReader::StripBom(text);
+    for (std::string_view name : XReader::Split(text.substr(0, text.find(XReader::EndLine)), '\t'))
+        if (XReader::Trim(name) == "id") return true;
+    return false;
+}
+
+bool HasSongWithId(const std::vector<SongDataModel>& songs) {
+    return std::any_of(songs.begin(), songs.end(), [](const SongDataModel& s) { return s.id != 0; });
+}
+}  // namespace
+
 Status SongCatalogue::ReadTable(std::string_view text, std::vector<SongDataModel>& out) {
+    // A sign-in page, an error text or random bytes read as a table of blank songs; only a table
+    // that names its ids and has at least one song counts, so junk never replaces a good list.
     out = XReader::Load<SongDataModel>(text, '\t').value_or(std::vector<SongDataModel>{});
-    if (!out.empty()) return {};
-    return ReadOldLayout(text, out);
+    const bool idColumn = HeaderHasIdColumn(text);
+    if (!out.empty() && idColumn && HasSongWithId(out)) return {};
+    if (out.empty() || !idColumn) {
+        std::vector<SongDataModel> old;
+        if (Status s = ReadOldLayout(XReader::StripBom(text), old); !s) {
+            out.clear();
+            if (idColumn) return s;
+            return MakeError("not a song table: no id column in its first row, nor the older layout (" +
+                             s.error() + ")");
+        }
+        if (HasSongWithId(old)) {
+            out = std::move(old);
+            return {};
+        }
+    }
+    out.clear();
+    return MakeError(idColumn ? "song table holds no song with an id"
+                              : "not a song table: no id column in its first row");
 }
 
 Status SongCatalogue::ParseSongData(const std::string& fileName, std::string_view data) {

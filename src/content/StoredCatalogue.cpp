@@ -15,7 +15,8 @@ platform::Status StoredCatalogue::SaveObjectToLocal(const std::vector<SongDataMo
 std::optional<std::vector<SongDataModel>> StoredCatalogue::LoadObjectFromLocal(const std::string& fileName) {
     const std::string path = platform::Storage::PathOf(fileName);
     if (!platform::File::Exists(path)) {
-        platform::Log::Error(fileName + " can not be found: " + path);
+        // Every first start has none yet: worth a debug line, not an error.
+        platform::Log::Debug(fileName + " can not be found: " + path);
         return std::nullopt;
     }
     auto songs = platform::FileHelper::ReadObject<std::vector<SongDataModel>>(path);

@@ -12,7 +12,7 @@ class StoredCatalogue {
 public:
     static platform::Status SaveObjectToLocal(const std::vector<SongDataModel>& songs,
                                               const std::string& fileName);
-    // None when the file is missing (logged as an error, "<name> can not be found: <path>") or
+    // None when the file is missing (a debug line, "<name> can not be found: <path>") or
     // cannot be read back (logged as a warning): a damaged copy counts as no copy.
     static std::optional<std::vector<SongDataModel>> LoadObjectFromLocal(const std::string& fileName);
 };

@@ -92,6 +92,12 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
     if (IsFileExist(fileName)) {
         uri = FileUrl(GetLocalPath(fileName));
         local = true;
+    } else if (!platform::Http::IsWebUrl(uri)) {
+        // Catalogue addresses are outside input; only the cache is read from the disk.
+        Log::Warning("Error: not an http or https address: " + uri);
+        co_await platform::NextFrame{};  // failures never complete inside the call
+        if (onCompleted) onCompleted(std::nullopt);
+        co_return;
     }
     platform::AbortUnlessDone guard{HttpRequest::Get(uri)};
     const auto request = guard.request;

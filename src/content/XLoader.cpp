@@ -101,6 +101,7 @@ platform::Task XLoader::Download(std::string uri, OnBytes onCompleted, OnError o
     platform::AbortUnlessDone guard{platform::HttpRequest::Get(uri)};
     auto& request = guard.request;
     request->SetTimeout(timeout);
+    request->SetMaxBodyBytes(platform::Http::downloadLimits().maxTableBytes);  // small texts only
     request->Send();
     co_await platform::Done(*request);
     if (request->isNetworkError() || request->isHttpError()) {

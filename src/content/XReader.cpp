@@ -12,13 +12,34 @@ bool StripPlus(std::string_view& s) {
     s.remove_prefix(1);
     return !s.empty() && s.front() != '+' && s.front() != '-';
 }
+// The other Unicode white space characters in UTF-8: NEL, NO-BREAK SPACE, OGHAM SPACE MARK, the
+// spaces U+2000..U+200A, the line and paragraph separators, the narrow no-break, medium
+// mathematical and ideographic spaces. Tables typed in office software carry them around cells.
+constexpr std::string_view kUnicodeSpaces[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+                                               "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+                                               "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                               "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                               "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+// Bytes of the white space character `s` starts with (or ends with, when `atEnd`); 0 for none.
+size_t SpaceLength(std::string_view s, bool atEnd) {
+    if (s.empty()) return 0;
+    if (IsSpace(atEnd ? s.back() : s.front())) return 1;
+    for (std::string_view u : kUnicodeSpaces)
+        if (atEnd ? s.ends_with(u) : s.starts_with(u)) return u.size();
+    return 0;
+}
 }  // namespace
 
 std::string_view XReader::Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    while (size_t n = SpaceLength(s, false)) s.remove_prefix(n);
+    while (size_t n = SpaceLength(s, true)) s.remove_suffix(n);
+    return s;
+}
+
+std::string_view XReader::StripBom(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
 }
 
 std::optional<int32_t> XReader::ParseInt(std::string_view s) {

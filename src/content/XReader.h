@@ -57,7 +57,11 @@ public:
     template <class T>
     using FieldMap = std::map<std::string, FieldRef<T>, std::less<>>;
 
+    // Removes leading and trailing white space, ASCII and Unicode (no-break, ideographic, ...).
     static std::string_view Trim(std::string_view s);
+    // The text without a leading UTF-8 byte-order mark, which would otherwise join the first
+    // column's name.
+    static std::string_view StripBom(std::string_view text);
     // Decimal integer with an optional sign; surrounding white space is allowed.
     static std::optional<int32_t> ParseInt(std::string_view s);
     // Decimal number with a point as the separator and an optional exponent; finite values only.
@@ -95,6 +99,7 @@ public:
     // The records of a table; none when the content is empty.
     template <class T>
     static std::optional<std::vector<T>> Load(std::string_view content, char delimiter) {
+        content = StripBom(content);
         if (content.empty()) return std::nullopt;
         FieldMap<T> nameMap, aliasMap;
         InitField<T>(nameMap, aliasMap);
@@ -136,6 +141,7 @@ public:
     // a line feed is not applied.
     template <class T>
     static std::optional<T> LoadVerticalData(std::string_view content, char delimiter) {
+        content = StripBom(content);
         if (content.empty()) return std::nullopt;
         FieldMap<T> nameMap, aliasMap;
         InitField<T>(nameMap, aliasMap);

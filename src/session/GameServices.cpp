@@ -2,6 +2,7 @@
 
 #include "content/BuiltinAssets.h"
 #include "platform/core/Log.h"
+#include "session/UserDataHelper.h"
 
 void GameServices::OnSecondInstance() { platform::Log::Warning("GameServices should have only 1 instance!"); }
 
@@ -24,5 +25,8 @@ void GameServices::ApplySongData(std::function<void()> Oncompleted) {
 }
 
 std::vector<SongDataModel> GameServices::GetNotPlayedSongs() const {
-    return catalogue.GetNotPlayedSongs(hasPlayed);
+    const UserDataHelper* store = UserDataHelper::instance;
+    if (!store || !store->IsInit || !store->user_data) return catalogue.GetNotPlayedSongs({});
+    const std::shared_ptr<UserDataModel> profile = store->user_data;
+    return catalogue.GetNotPlayedSongs([&profile](int32_t id) { return profile->HasPlayed(id); });
 }

@@ -37,11 +37,9 @@ public:
         return catalogue.GetSongDataWithLocation(location);
     }
     const SongDataModel* GetSongModelWithId(int32_t id) const { return catalogue.GetSongModelWithId(id); }
+    // Songs the live profile has not played; every song while no profile is loaded.
     std::vector<SongDataModel> GetNotPlayedSongs() const;
     std::shared_ptr<const std::string> TryGetEmbedData(const std::string& fileName) {
         return catalogue.TryGetEmbedData(fileName);
     }
-
-    // Who answers "has the live profile played this song"; empty while there is no profile.
-    std::function<bool(int32_t id)> hasPlayed;
 };

@@ -21,7 +21,11 @@ void UserDataHelper::Awake() {
     autoSaveTimer = TIME_UPDATE;
 }
 
-void UserDataHelper::OnDestroy() { SingletonMono::OnDestroy(); }
+void UserDataHelper::OnDestroy() {
+    // The scene going away (the app closing) is the last chance to keep what the last minute earned.
+    if (IsTheInstance()) SaveLocal();
+    SingletonMono::OnDestroy();
+}
 
 void UserDataHelper::Update() {
     if (!IsTheInstance()) return;
@@ -42,21 +46,47 @@ void UserDataHelper::OnApplicationPause(bool paused) {
 void UserDataHelper::Init() {
     if (IsInit) return;
     RemoveStaleTempFiles();
-    auto loaded = platform::FileHelper::LoadObjectFromLocal<UserDataModel>(PROFILE_KEY);
+    const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
+    if (!File::Exists(path)) {
+        Log::Error(std::string(PROFILE_KEY) + " can not be found: " + path);
+        StartNewProfile(true);
+        return;
+    }
+    auto bytes = File::ReadAll(path);
+    if (!bytes) {
+        // Too many open files, an I/O hiccup: the file may be fine, so it is neither damaged nor
+        // replaced. This session plays on a new profile that is never written over it.
+        Log::Error("-----> The stored profile cannot be read now (" + bytes.error() +
+                   "); it is left as it is and this session's progress will not be saved");
+        StartNewProfile(false);
+        return;
+    }
+    auto loaded = platform::FromNrbf<UserDataModel>(*bytes);
     if (loaded) {
         user_data = std::make_shared<UserDataModel>(std::move(*loaded));
-    } else {
-        const std::string path = platform::FileHelper::PathOf(PROFILE_KEY);
-        if (File::Exists(path)) KeepDamagedFileAside(path);
-        user_data = UserDataModel::Create();
-        WriteProfile();
+        IsInit = true;
+        return;
     }
+    Log::Error(std::string(PROFILE_KEY) + " can not be read: " + loaded.error());
+    // Only a file kept aside may be replaced; otherwise it stays the one copy of the player's data.
+    StartNewProfile(KeepDamagedFileAside(path));
+}
+
+void UserDataHelper::StartNewProfile(bool mayWrite) {
+    user_data = UserDataModel::Create();
+    savesHeld_ = !mayWrite;
+    if (mayWrite) WriteProfile();
     IsInit = true;
 }
 
 bool UserDataHelper::SaveLocal() {
     if (!IsInit || !user_data) {
         Log::Debug("UserDataHelper: profile not loaded yet, save held back");
+        return false;
+    }
+    if (savesHeld_) {
+        Log::Warning(
+            "UserDataHelper: the stored profile could not be read or kept aside; not saving over it");
         return false;
     }
     return WriteProfile();
@@ -79,7 +109,39 @@ void UserDataHelper::UpdateData() {
     cloud->UpdateData(*this);
 }
 
-void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
+void UserDataHelper::LogInWithFacebook(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LogInWithFacebook(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->FBCallBack(*this, fBProfile, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback) {
+    if (cloud)
+        cloud->LinkFacebookDataToParse(*this, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void UserDataHelper::UnlinkFBAndParse() {
+    if (cloud)
+        cloud->UnlinkFBAndParse(*this);
+    else if (user_data)
+        user_data->UnlinkFB();
+}
+
+void ProfileCloud::UnlinkFBAndParse(UserDataHelper& store) {
+    if (store.user_data) store.user_data->UnlinkFB();
+}
+
+bool UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -88,11 +150,13 @@ void UserDataHelper::KeepDamagedFileAside(const std::string& path) {
     std::string aside = path + ".damaged-" + stamp;
     for (int n = 2; File::Exists(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     if (platform::Status s = File::Rename(path, aside); !s) {
-        Log::Error("-----> The stored profile cannot be read and cannot be kept aside: " + s.error());
-        return;
+        Log::Error("-----> The stored profile cannot be read and cannot be kept aside (" + s.error() +
+                   "); it is left as it is and this session's progress will not be saved");
+        return false;
     }
     Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
                " and started a new profile");
+    return true;
 }
 
 // A save cut short by a crash leaves its temp file behind; the stored profile itself is whole.

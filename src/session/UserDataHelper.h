@@ -1,10 +1,12 @@
 #pragma once
 // The profile store: loads the profile at start-up (or makes a new one), saves it every 60 seconds of
-// game time and whenever the app goes to the background, and tells whether an account is linked.
+// game time, whenever the app goes to the background (quitting included) and when the store goes
+// away, and tells whether an account is linked.
 //
 // Saves are held back until Init has loaded or created the live profile, so an early autosave or
-// pause never replaces the stored profile with a placeholder. A stored file that cannot be read is
-// kept aside under a new name and a new profile starts; start-up never stops on it.
+// pause never replaces the stored profile with a placeholder. A stored file that cannot be decoded is
+// kept aside under a new name and a new profile starts; one that cannot be read at all, or cannot be
+// moved aside, is left alone and the new profile stays in memory only. Start-up never stops on it.
 #include <memory>
 #include <string>
 
@@ -39,8 +41,20 @@ public:
     // Uploads the profile when an account is linked and logged in.
     void UpdateData();
 
+    // Linking the profile to the cloud copy through the installed cloud half; each callback gets the
+    // outcome once (false without a cloud half).
+    void LogInWithFacebook(ProfileCloud::ResponseCallback callback);
+    void FBCallBack(const FBProfile* fBProfile, ProfileCloud::ResponseCallback callback);
+    void LinkFacebookDataToParse(ProfileCloud::ResponseCallback callback);
+    // Drops the Facebook identity from the profile and logs out; the backend is not told.
+    void UnlinkFBAndParse();
+
 private:
     bool WriteProfile();
-    void KeepDamagedFileAside(const std::string& path);
+    // True when the file was renamed out of the way.
+    bool KeepDamagedFileAside(const std::string& path);
+    // A new live profile; written at once only when nothing of the player's can be lost by it.
+    void StartNewProfile(bool mayWrite);
     void RemoveStaleTempFiles();
+    bool savesHeld_ = false;  // the stored file could not be read or moved: never write over it
 };

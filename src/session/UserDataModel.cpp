@@ -68,3 +68,12 @@ int64_t UserDataModel::GetTotalRanking() const {
         if (!entry.isNull() && entry->star >= 4) crowns += entry->star - 3;
     return crowns * 10000 + exp;
 }
+
+void UserDataModel::UnlinkFB() {
+    facebook_id = "";
+    facebook_name = "";
+    UserProfile& p = profile.edit();
+    p.facebook_id = "";
+    p.facebook_name = "";
+    p.email = "";
+}

@@ -58,4 +58,19 @@ struct UserDataModel {
     float TranslateEXPToLevel() const;
     // Experience plus 10000 for every crown; used for the global ranking while no account is linked.
     int64_t GetTotalRanking() const;
+
+    // Copies a Facebook profile's identity in (nothing without one); the top-level email stays.
+    // A template over the profile record so this layer needs no online header.
+    template <class Profile>
+    void AppendDataFacebook(const Profile* fBProfile) {
+        if (!fBProfile) return;
+        facebook_id = fBProfile->id;
+        facebook_name = fBProfile->name;
+        UserProfile& p = profile.edit();
+        p.facebook_id = fBProfile->id;
+        p.facebook_name = fBProfile->name;
+        p.email = fBProfile->email;
+    }
+    // Forgets the Facebook identity; wallet, songs and experience stay.
+    void UnlinkFB();
 };

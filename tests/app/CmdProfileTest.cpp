@@ -43,7 +43,7 @@ TEST(CmdProfile, JsonToFileAndBackIsExact) {
     EXPECT_EQ(loaded->exp, INT64_MAX);
 }
 
-TEST(CmdProfile, BadFilesExitOneWithTheReason) {
+TEST(CmdProfile, BadFilesExitTwoWithTheReason) {
     TempDir dir;
     Write(dir / "garbage", "hello");
     Write(dir / "song.bin", platform::ToNrbf(UserDataSong{}));
@@ -60,7 +60,7 @@ TEST(CmdProfile, BadFilesExitOneWithTheReason) {
     };
     for (const auto& [args, reason] : cases) {
         auto r = Tiles(args, dir);
-        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.err.find(reason), std::string::npos) << args << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
     }

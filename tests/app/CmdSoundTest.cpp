@@ -52,6 +52,18 @@ TEST_F(CmdSound, ChordToWav) {
     EXPECT_LT((*clip)->length(), 4.0f);
 }
 
+// Notes that sound together are turned down by the master where they would pass full scale.
+TEST_F(CmdSound, ChordsDoNotClip) {
+    for (const char* chord : {"60,64,67", "40,47,52,55", "36,48,60,72,84,96"}) {
+        const std::string wav = dir + "/chord.wav";
+        RunResult r = Tiles(Args(std::string("--chord ") + chord + " --out " + wav + " --json"));
+        ASSERT_EQ(r.code, 0) << r.out;
+        const double peak = nlohmann::json::parse(r.out)["peak"].get<double>();
+        EXPECT_LE(peak, 0.98 + 1e-6) << chord;
+        EXPECT_GT(peak, 0.3) << chord;
+    }
+}
+
 TEST_F(CmdSound, FileAtRateHoldsTheKey) {
     // 2 s of 440 Hz, played at 1.5: about 1.33 s out, still 440 Hz.
     std::vector<float> v(96000);

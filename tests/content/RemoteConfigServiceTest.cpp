@@ -271,3 +271,54 @@ TEST(RestRemoteConfig, FailuresAndMissingSettings) {
         EXPECT_EQ(rest.lastFetchStatus(), LastFetchStatus::Failure);
     }
 }
+
+// Remote values are outside input: ones outside their meaning fall back to the defaults, with a
+// warning, whether they come from the fetch or from the stored copy of an earlier one.
+TEST(RemoteConfigService, ValuesOutsideTheirMeaningAreRejected) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case bad[] = {
+        {"bonusDiamondPercent", "7"},
+        {"bonusDiamondPercent", "-0.5"},
+        {"maxContinueCount", "-7"},
+        {"showFullAdsAtSongStart", "-1"},
+        {"songUrl", "\"file:///etc/passwd\""},
+        {"songUrl", "\"ftp://host/songs.txt\""},
+        {"songUrl", "\"http:///no-host\""},
+        {"localizeUrl", "\"/data/Configs/localization.txt\""},
+        {"freeReviveItemConfig", "{\"listFreeReviveItem\":[{\"location\":\"hot\",\"index\":-3}]}"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        ConfigStart start;
+        start.remote.values = {{c.key, c.value}, {"maxContinueCount", "3"}};
+        if (std::string(c.key) == "maxContinueCount") start.remote.values.pop_back();
+        LogCapture log;
+        start.Create();
+        start.FinishFetch();
+        RemoteConfig expected;
+        if (std::string(c.key) != "maxContinueCount") expected.maxContinueCount = 3;  // good values stay
+        EXPECT_EQ(Json(start.service->remoteConfig), Json(expected));
+        EXPECT_EQ(log.Texts(platform::LogLevel::Warning).size(), 1u);
+        EXPECT_TRUE(start.service->initCompleted);
+
+        // The next start reads the stored copy, the bad value in it: checked again.
+        EXPECT_NE(start.Stored()->find(c.value), std::string::npos);
+        platform::DestroyImmediate(start.service->node());
+        start.remote.outcome = FetchOutcome::Faulted;
+        start.Create();
+        EXPECT_EQ(Json(start.service->remoteConfig), Json(expected));
+    }
+    ConfigStart start;
+    start.remote.values = {{"bonusDiamondPercent", "1"},
+                           {"maxContinueCount", "0"},
+                           {"songUrl", "\"HTTPS://cdn.example/s.txt\""}};
+    LogCapture log;
+    start.Create();
+    start.FinishFetch();
+    EXPECT_TRUE(log.Texts(platform::LogLevel::Warning).empty());  // the edges are fine
+    EXPECT_EQ(start.service->remoteConfig.bonusDiamondPercent, 1.0f);
+    EXPECT_EQ(start.service->remoteConfig.songUrl, "HTTPS://cdn.example/s.txt");
+}

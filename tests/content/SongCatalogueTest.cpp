@@ -14,6 +14,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
+#include "session/UserDataHelper.h"
 #include "support/FakeHttp.h"
 #include "support/FakeRemoteConfig.h"
 #include "support/TempDir.h"
@@ -94,6 +95,7 @@ TEST(SongCatalogue, OnlineStartParsesGroupsAndStoresTheDownload) {
     EXPECT_EQ(start.catalogue().GetSongDataWithLocation("guitar"), nullptr);
     ASSERT_EQ(start.http.started.size(), 1u);
     EXPECT_EQ(start.http.started[0]->timeout(), 5.0f);
+    EXPECT_EQ(start.http.started[0]->maxBodyBytes(), platform::Http::downloadLimits().maxTableBytes);
 
     auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
     ASSERT_TRUE(stored.has_value());
@@ -146,6 +148,57 @@ TEST(SongCatalogue, FailedDownloadFallsBackWithoutWriting) {
             EXPECT_EQ(log.Count("HTTP/1.1 404"), 1u);
         }
     }
+}
+
+// Whatever a broken server, a captive portal or a wrong address answers with 200 is no catalogue: the
+// good stored copy stays as it is and is what the game shows.
+TEST(SongCatalogue, JunkDownloadNeverReplacesTheStoredCopy) {
+    const std::pair<const char*, std::string> junk[] = {
+        {"sign-in page", "<!DOCTYPE html>\n<html><body><form>Sign in\tto continue</form></body></html>\n"},
+        {"random bytes", std::string("\x8f\x00\x13\tzz\n\xff\xfe\t\x01\n", 11)},
+        {"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"},
+        {"header only", "id\tsongName\tlocation\n"},
+        {"error text", "status 301\n"},
+        {"no song has an id", "id\tsongName\n\tA\n0\tB\n"},
+        {"CR LF junk", "<html>\r\n<body>\r\n"},
+    };
+    for (const auto& [what, body] : junk) {
+        SCOPED_TRACE(what);
+        for (bool storedCopy : {true, false}) {
+            CatalogueStart start;
+            if (storedCopy)
+                ASSERT_TRUE(StoredCatalogue::SaveObjectToLocal(
+                                {SongDataModel(9, "Kept", "A", "", 0, "hot", "m", "")}, kStoredName)
+                                .ok());
+            start.http.answers[kUrl] = FakeHttp::Answer::Ok(body);
+            start.Build();
+            LogCapture log;
+            start.Apply();
+            start.engine.RunSeconds(0.2f);
+            EXPECT_EQ(start.completed, 1);
+            EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);  // the parse; no stored copy is no error
+            EXPECT_EQ(start.catalogue().source(),
+                      storedCopy ? SongCatalogue::Source::Stored : SongCatalogue::Source::BuiltIn);
+            EXPECT_EQ(Ids(start.catalogue().songs),
+                      (storedCopy ? std::vector<int32_t>{9} : std::vector<int32_t>{1, 2}));
+            auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
+            EXPECT_EQ(stored.has_value(), storedCopy);
+            if (stored) EXPECT_EQ(Ids(*stored), std::vector<int32_t>{9});
+        }
+    }
+}
+
+TEST(SongCatalogue, DownloadWithAByteOrderMarkKeepsItsIds) {
+    CatalogueStart start;
+    start.http.answers[kUrl] = FakeHttp::Answer::Ok("\xEF\xBB\xBF" + kServerTable);
+    start.Build();
+    start.Apply();
+    start.engine.RunSeconds(0.2f);
+    EXPECT_EQ(start.catalogue().source(), SongCatalogue::Source::Online);
+    EXPECT_EQ(Ids(start.catalogue().songs), (std::vector<int32_t>{148, 31, 7}));
+    auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Ids(*stored), (std::vector<int32_t>{148, 31, 7}));
 }
 
 TEST(SongCatalogue, DownloadGivesUpAfterFiveSeconds) {
@@ -267,6 +320,21 @@ TEST(SongCatalogue, NotPlayedSongs) {
     EXPECT_EQ(Ids(c.GetNotPlayedSongs({})), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(Ids(c.GetNotPlayedSongs([](int32_t id) { return id == 2; })), (std::vector<int32_t>{1, 3}));
     EXPECT_TRUE(c.GetNotPlayedSongs([](int32_t) { return true; }).empty());
+}
+
+TEST(GameServicesNotPlayed, AsksTheLiveProfile) {
+    CatalogueStart start;
+    platform::Http::SetForcedOffline(true);
+    start.Build();
+    auto* store = platform::Node::Create("profile")->AddComponent<UserDataHelper>();
+    start.Apply();
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), (std::vector<int32_t>{1, 2}));  // no profile yet
+    store->Init();
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), (std::vector<int32_t>{1, 2}));
+    store->user_data->UpdateSongPlayed(2, 100, 1, 20);
+    EXPECT_EQ(Ids(start.services->GetNotPlayedSongs()), std::vector<int32_t>{1});
+    store->user_data->UpdateSongPlayed(1, 100, 1, 20);
+    EXPECT_TRUE(start.services->GetNotPlayedSongs().empty());
 }
 
 TEST(SongCatalogue, OldLayout) {

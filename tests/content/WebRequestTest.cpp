@@ -9,6 +9,7 @@
 #include "platform/core/Node.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Sprite.h"
+#include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 #include "support/NetHarness.h"
 
@@ -176,6 +177,23 @@ TEST_F(WebRequestTest, FailedFetchCompletesWithNoneAndCachesNothing) {
     ASSERT_TRUE(retry.result);
     EXPECT_EQ(server.RequestCount(), before + 1);
     EXPECT_TRUE(WebRequest::IsFileExist("12FurEliseBeethoven.mid"));
+}
+
+// A catalogue could name any local file; only the cache itself is read from the disk.
+TEST_F(WebRequestTest, OnlyWebAddressesAreFetched) {
+    TempDir elsewhere;
+    ASSERT_TRUE(File::WriteAtomic(elsewhere / "secret.mid", "MThd private").ok());
+    for (const std::string& uri :
+         {"file://" + elsewhere.path() + "/secret.mid", elsewhere.path() + "/secret.mid",
+          std::string("ftp://127.0.0.1/x.mid"), std::string("http:///x.mid")}) {
+        LogCapture log;
+        auto f = Get(uri, "mid");
+        EXPECT_TRUE(f.done) << uri;
+        EXPECT_FALSE(f.result) << uri;
+        EXPECT_EQ(log.Texts(LogLevel::Warning),
+                  std::vector<std::string>{"Error: not an http or https address: " + uri});
+    }
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{});
 }
 
 TEST_F(WebRequestTest, NoNetworkLogsTheErrorText) {

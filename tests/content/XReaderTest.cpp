@@ -181,3 +181,40 @@ TEST(XReader, GetValueByType) {
     EXPECT_EQ(XReader::GetValue<Mood>("Nope"), V());
     EXPECT_EQ(XReader::GetValue<double>("1"), V());
 }
+
+TEST(XReader, LeadingByteOrderMarkIsNotPartOfTheFirstColumnName) {
+    for (const char* text :
+         {"\xEF\xBB\xBFid\tsongName\n7\tIntro\n", "\xEF\xBB\xBFid\tsongName\r\n7\tIntro\r\n"}) {
+        auto songs = Songs(text);
+        ASSERT_EQ(songs.size(), 1u);
+        EXPECT_EQ(songs[0].id, 7);
+        EXPECT_EQ(songs[0].songName.get(), "Intro");
+    }
+    auto r = XReader::LoadVerticalData<Row>(
+        "\xEF\xBB\xBF"
+        "count\t3\n",
+        '\t');
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->count, 3);
+    // Only a leading mark is dropped: inside a cell it is text.
+    EXPECT_EQ(OneRow("title", "a\xEF\xBB\xBF").title, "a\xEF\xBB\xBF");
+}
+
+TEST(XReader, CellsLoseUnicodeWhiteSpaceToo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\xC2\xA0"
+         "Intro\xC2\xA0",
+         "Intro"},                                       // no-break space
+        {"\xE3\x80\x80Intro\xE3\x80\x80", "Intro"},      // ideographic space
+        {"\xE2\x80\xAF \vIntro \xE2\x80\x89", "Intro"},  // narrow no-break, thin space, ASCII
+        {"Auld\xC2\xA0Lang", "Auld\xC2\xA0Lang"},        // inside the text it stays
+        {"\xC2\xA0", ""},
+    };
+    for (const auto& [cell, want] : cases) EXPECT_EQ(OneRow("title", cell).title, want) << cell;
+    EXPECT_EQ(OneRow("count",
+                     "\xC2\xA0"
+                     "12\xC2\xA0")
+                  .count,
+              12);
+    EXPECT_EQ(OneRow("count\xC2\xA0", "5").count, 5);  // column names are trimmed the same way
+}

@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/desktop/ContentServer.h"
 #include "support/NetHarness.h"
 
 using namespace platform;
@@ -156,6 +157,60 @@ TEST_F(CurlTransportTest, SilentServerIsAbandonedAtTheTimeOutWithoutStallingFram
     // A blocking transport would spend the whole second in one frame.
     EXPECT_LT(worstFrame, 0.2) << "worst frame " << worstFrame * 1000 << " ms over " << frames << " frames";
     RecordProperty("worst_frame_ms", std::to_string(worstFrame * 1000));
+}
+
+TEST_F(CurlTransportTest, BodyOverTheLimitEndsTheRequest) {
+    std::string url = Serve("/songs/big.mp3", std::string(300000, 'x'));
+    for (bool pieces : {false, true}) {
+        if (pieces) server.AddFault({.chunkBytes = 4096});  // arriving in many small writes
+        auto r = HttpRequest::Get(url);
+        r->SetMaxBodyBytes(100000);
+        r->Send();
+        ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+        EXPECT_TRUE(r->isNetworkError()) << pieces;
+        EXPECT_EQ(r->error(), "The answer is larger than the limit of 100000 bytes");
+        EXPECT_LE(r->downloadedBytes(), 100000u);
+    }
+    server.ClearFaults();
+    auto exact = HttpRequest::Get(url);
+    exact->SetMaxBodyBytes(300000);
+    exact->Send();
+    ASSERT_TRUE(RunUntil([&] { return exact->isDone(); }));
+    EXPECT_FALSE(exact->isNetworkError()) << exact->error();
+    EXPECT_EQ(exact->downloadedBytes(), 300000u);
+    EXPECT_EQ(HttpRequest::Get(url)->maxBodyBytes(), Http::downloadLimits().maxBodyBytes);
+}
+
+// No overall time-out: a slow but moving download goes on, one that stops sending fails.
+TEST_F(CurlTransportTest, StalledTransferFailsAfterTheStallTime) {
+    std::string url = Serve("/songs/slow.mid", std::string(2000, 'x'));
+    struct Case {
+        ContentServer::Fault fault;
+        bool fails;
+    } cases[] = {
+        {{.hang = true}, true},                              // never answers
+        {{.chunkBytes = 1000, .chunkDelayMs = 2500}, true},  // answers, then stops
+        {{.chunkBytes = 400, .chunkDelayMs = 200}, false},   // 1 s in all, never still for long
+    };
+    for (const Case& c : cases) {
+        server.ClearFaults();
+        server.AddFault(c.fault);
+        auto r = HttpRequest::Get(url);
+        r->SetStallTimeout(1);
+        const auto start = std::chrono::steady_clock::now();
+        r->Send();
+        ASSERT_TRUE(RunUntil([&] { return r->isDone(); }, 8));
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r->isNetworkError(), c.fails) << r->error();
+        if (c.fails) {
+            EXPECT_EQ(r->error(), "No data for 1 s: the transfer stalled");
+            EXPECT_LT(elapsed, 3.5);
+        } else {
+            EXPECT_EQ(r->downloadedBytes(), 2000u);
+        }
+    }
+    server.ClearFaults();
 }
 
 TEST_F(CurlTransportTest, AbortEndsARunningRequestAtOnce) {

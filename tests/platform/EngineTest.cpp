@@ -275,6 +275,38 @@ TEST_F(EngineTest, EndOfFrameResumesAfterLateUpdate) {
     EXPECT_EQ(Take(), (Calls{"late", "eof2"}));
 }
 
+// Closing the window (a quit inside a frame) or quitting from the host: either way the game hears
+// it is going to the background, once, before the host's loop ends.
+TEST_F(EngineTest, QuittingCountsAsGoingToTheBackgroundOnce) {
+    struct P : Component {
+        std::vector<bool> seen;
+        bool quitInUpdate = false;
+        void Update() override {
+            if (quitInUpdate) Engine::Current()->Quit();
+        }
+        void OnApplicationPause(bool p) override { seen.push_back(p); }
+    };
+    auto* p = Node::Create("p")->AddComponent<P>();
+    engine.Frame();
+    p->quitInUpdate = true;
+    engine.Frame();
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(p->seen, std::vector<bool>{true});  // by the end of that frame
+    engine.Frame();
+    engine.Quit();
+    EXPECT_EQ(p->seen, std::vector<bool>{true});
+
+    Engine other;
+    auto* q = Node::Create("q")->AddComponent<P>();
+    other.Quit();  // outside a frame: at once
+    EXPECT_EQ(q->seen, std::vector<bool>{true});
+    Engine background;
+    auto* r = Node::Create("r")->AddComponent<P>();
+    background.SetApplicationPaused(true);
+    background.Quit();  // already in the background: nothing more to tell
+    EXPECT_EQ(r->seen, std::vector<bool>{true});
+}
+
 TEST_F(EngineTest, ApplicationPauseReachesAwokenComponents) {
     struct P : Component {
         std::vector<bool> seen;

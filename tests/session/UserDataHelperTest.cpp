@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,6 +48,13 @@ struct Store {
         auto p = platform::FileHelper::ReadObject<UserDataModel>(Path());
         EXPECT_TRUE(p) << p.error();
         return p ? *p : UserDataModel{};
+    }
+    // The profile and whatever sits beside it (kept-aside copies, temp files).
+    std::vector<std::string> ProfileFiles() const {
+        std::vector<std::string> names = DataFiles();
+        std::erase_if(names,
+                      [](const std::string& n) { return n.rfind(UserDataHelper::PROFILE_KEY, 0) != 0; });
+        return names;
     }
     std::vector<std::string> DataFiles() const {
         std::vector<std::string> names;
@@ -194,6 +204,78 @@ TEST(UserDataHelper, UnreadableFileIsKeptAsideAndANewProfileStarts) {
         EXPECT_EQ(*File::ReadAll(s.dir / *aside), bytes) << what;
         EXPECT_TRUE(log.Contains("kept it as")) << what;
     }
+}
+
+// Up to a minute of results would be lost between two autosaves: quitting saves, and so does the
+// store going away.
+TEST(UserDataHelper, QuitAndTearDownSave) {
+    {
+        Store s;
+        s.helper->Init();
+        s.helper->user_data->diamond = 77;
+        s.engine.Frame();
+        s.engine.Quit();
+        EXPECT_EQ(s.Stored().diamond, 77);
+    }
+    {
+        Store s;
+        s.helper->Init();
+        s.helper->user_data->diamond = 78;
+        platform::DestroyImmediate(s.helper->node());
+        EXPECT_EQ(s.Stored().diamond, 78);
+    }
+}
+
+// A file that cannot be moved aside is the only copy of the player's data: nothing writes over it,
+// not the start, not the autosave, not going to the background.
+TEST(UserDataHelper, DamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    Store s;
+    UserDataModel rich;
+    rich.diamond = 77;
+    const std::string bytes = ToNrbf(rich).substr(0, 200);
+    ASSERT_TRUE(File::WriteAtomic(s.Path(), bytes));
+    File::SetRenameFailureForTesting([](const std::string&) { return std::string("Read-only file system"); });
+    LogCapture log;
+    s.helper->Init();
+    File::SetRenameFailureForTesting(nullptr);
+    EXPECT_TRUE(s.helper->IsInit);
+    EXPECT_EQ(s.helper->user_data->diamond, 10);  // played in memory
+    EXPECT_TRUE(log.Contains("cannot be kept aside (cannot rename " + s.Path() + ": Read-only file system)"));
+    EXPECT_FALSE(s.helper->SaveLocal());
+    s.helper->OnApplicationPause(true);
+    s.engine.RunSeconds(61);
+    EXPECT_TRUE(*File::ReadAll(s.Path()) == bytes);  // untouched
+    EXPECT_EQ(s.ProfileFiles(), std::vector<std::string>{"USERDATA_PROFILE"});
+}
+
+// Out of file handles for a moment: the stored profile is fine and must not be taken for damaged.
+TEST(UserDataHelper, ReadErrorIsNotDamage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime needs free file handles of its own";
+#endif
+    Store s;
+    StoreProfile(77);
+    const std::string bytes = *File::ReadAll(s.Path());
+    LogCapture log;
+    {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> held;  // every handle below the limit taken
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
+        s.helper->Init();
+        for (int fd : held) ::close(fd);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    EXPECT_TRUE(s.helper->IsInit);
+    EXPECT_TRUE(log.Contains("cannot be read now"));
+    EXPECT_FALSE(log.Contains("kept it as"));
+    EXPECT_FALSE(s.helper->SaveLocal());
+    EXPECT_TRUE(*File::ReadAll(s.Path()) == bytes);  // untouched
+    EXPECT_EQ(s.ProfileFiles(), std::vector<std::string>{"USERDATA_PROFILE"});
+    EXPECT_EQ(s.Stored().diamond, 77);
 }
 
 // Cuts the save at every byte: the temp file holds what was written so far and the rename never

@@ -46,7 +46,8 @@ MixerCore::MixerCore(int sampleRate, const MixerLayout& layout)
       layout_(layout),
       commands_(8192),
       voices_(kMaxVoices),
-      groups_(layout.groups.size()) {
+      groups_(layout.groups.size()),
+      limiterRelease_(1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(sampleRate)))) {
     for (size_t i = 0; i < groups_.size(); ++i) {
         groups_[i].buffer.assign(static_cast<size_t>(kMaxBlock) * kChannels, 0.0f);
         if (layout_.groups[i].pitchShift) groups_[i].shifter = PitchShifter::Make(sampleRate_, kMaxBlock);
@@ -183,13 +184,30 @@ void MixerCore::RenderBlock(float* out, int frames) {
         if (g.shifter) g.shifter->Process(g.buffer.data(), frames);
         float* dst = i == 0 ? out : groups_[layout_.groups[i].parent].buffer.data();
         if (i == 0) {
-            // Loud chords are clipped here rather than wrapped or left to the driver.
-            for (size_t k = 0; k < samples; ++k) dst[k] = std::clamp(g.buffer[k] * g.gain, -1.0f, 1.0f);
+            Limit(g.buffer.data(), g.gain, dst, frames);
         } else if (g.gain != 0) {
             for (size_t k = 0; k < samples; ++k) dst[k] += g.buffer[k] * g.gain;
         }
     }
     framesMixed_ += frames;
+}
+
+// A peak limiter without look-ahead (so the output keeps its timing): where the mix would pass the
+// ceiling the gain drops at once to just what fits, then recovers over about 80 ms. A mix below the
+// ceiling passes unchanged; a loud chord is turned down for its attack instead of clipped.
+void MixerCore::Limit(const float* in, float gain, float* out, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        const float l = in[f * 2] * gain, r = in[f * 2 + 1] * gain;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        const float wanted = peak > kLimiterCeiling ? kLimiterCeiling / peak : 1.0f;
+        if (wanted < limiterGain_)
+            limiterGain_ = wanted;
+        else
+            limiterGain_ += (wanted - limiterGain_) * limiterRelease_;
+        // A last guard, for an infinite sample the gain cannot bring down.
+        out[f * 2] = std::clamp(l * limiterGain_, -1.0f, 1.0f);
+        out[f * 2 + 1] = std::clamp(r * limiterGain_, -1.0f, 1.0f);
+    }
 }
 
 void MixerCore::RenderVoice(Voice& v, int frames) {

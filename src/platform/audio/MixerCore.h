@@ -33,7 +33,8 @@ class MixerCore {
 public:
     static constexpr int kChannels = 2;
     static constexpr int kMaxVoices = MixerStatus::kMaxVoices;
-    static constexpr int kMaxBlock = 1024;  // longer Render calls are cut into blocks of this size
+    static constexpr int kMaxBlock = 1024;           // longer Render calls are cut into blocks of this size
+    static constexpr float kLimiterCeiling = 0.98f;  // the master's output never goes above this
 
     MixerCore(int sampleRate, const MixerLayout& layout);
     ~MixerCore();
@@ -63,6 +64,7 @@ private:
     void Apply(const AudioCommand& c);
     void RenderBlock(float* out, int frames);
     void RenderVoice(Voice& v, int frames);
+    void Limit(const float* in, float gain, float* out, int frames);
     void PublishStatus();
 
     const int sampleRate_;
@@ -73,6 +75,8 @@ private:
     std::vector<Group> groups_;
     int64_t framesMixed_ = 0;
     uint64_t appliedSeq_ = 0;
+    float limiterGain_ = 1.0f;
+    const float limiterRelease_;  // share of the way back to full gain per frame
 };
 
 }  // namespace platform

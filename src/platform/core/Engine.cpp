@@ -106,8 +106,20 @@ void Engine::Frame() {
     FlushDestroys();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 
-    g_current = outer;
     inFrame_ = false;
+    if (quit_) PauseForQuit();
+    g_current = outer;
+}
+
+void Engine::Quit() {
+    quit_ = true;
+    if (!inFrame_) PauseForQuit();
+}
+
+void Engine::PauseForQuit() {
+    if (quitPaused_) return;
+    quitPaused_ = true;
+    if (!paused_) SetApplicationPaused(true);
 }
 
 void Engine::RunFrames(int n) {

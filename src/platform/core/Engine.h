@@ -56,7 +56,10 @@ public:
     bool applicationPaused() const { return paused_; }
 
     int targetFrameRate = 60;
-    void Quit() { quit_ = true; }
+    // Ends the run: the host's loop stops once quitRequested(). Quitting counts as going to the
+    // background (OnApplicationPause(true), so the game saves), at the end of the current frame or
+    // at once outside one.
+    void Quit();
     bool quitRequested() const { return quit_; }
 
     // Systems added by the host; they must outlive their registration.
@@ -88,6 +91,7 @@ private:
     void QueueDestroy(Node* n);
     void QueueDestroy(Component* c);
     void FlushDestroys();
+    void PauseForQuit();
     void UpdateTime();
     void NotifyDestroyed(Node* n);
     void NotifyDestroyed(Component* c);
@@ -116,6 +120,7 @@ private:
     bool firstFrame_ = true;
     bool paused_ = false;
     bool quit_ = false;
+    bool quitPaused_ = false;  // the pause that quitting brings has been announced
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

@@ -62,6 +62,10 @@ bool DecodeTrack(std::span<const uint8_t> chunk, Sink&& sink, std::string* error
 
 class MidiFile {
 public:
+    // The largest song file any tool or screen reads: far above any song (a long piano piece is
+    // well under 1 MB), and it keeps a stray path from filling the memory.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
     static Expected<MidiFile> Open(std::span<const uint8_t> bytes);
     // Open() that also hands every event to the visitor in the same pass, so a reader of the notes does
     // not decode the file twice: visitor.BeginTrack(file, index, chunkBytes) before each track, then

@@ -1,5 +1,6 @@
 #include "platform/net/HttpRequest.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,11 +18,44 @@ bool& ForcedOffline() {
     return offline;
 }
 
+// A non-negative number from the environment, or `fallback`.
+double EnvNumber(const char* name, double fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    if (*end != '\0' || !(d >= 0) || d > 1e9) {
+        Log::Warning(std::string(name) + "=" + v + " is not a number of 0 or more; using the default");
+        return fallback;
+    }
+    return d;
+}
+
+DownloadLimits& Limits() {
+    static DownloadLimits limits = [] {
+        DownloadLimits l;
+        const double mb = EnvNumber("TILES_DOWNLOAD_MAX_MB", static_cast<double>(l.maxBodyBytes >> 20));
+        l.maxBodyBytes = static_cast<size_t>(mb * 1024 * 1024);
+        const double tableMb =
+            EnvNumber("TILES_DOWNLOAD_MAX_TABLE_MB", static_cast<double>(l.maxTableBytes >> 20));
+        l.maxTableBytes = static_cast<size_t>(tableMb * 1024 * 1024);
+        l.stallSeconds = static_cast<float>(EnvNumber("TILES_DOWNLOAD_STALL_SECONDS", l.stallSeconds));
+        return l;
+    }();
+    return limits;
+}
+
 std::function<bool()>& ReachabilityProbe() {
     static std::function<bool()> probe;
     return probe;
 }
 }  // namespace
+
+HttpRequest::HttpRequest(Method m, std::string url)
+    : method_(m),
+      url_(std::move(url)),
+      maxBodyBytes_(Http::downloadLimits().maxBodyBytes),
+      stallTimeout_(Http::downloadLimits().stallSeconds) {}
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(Method::Get, std::move(url)));
@@ -74,6 +108,8 @@ void HttpRequest::TransportFinish(long responseCode, std::string networkError) {
 
 void Http::SetTransport(HttpTransport* transport) { g_transport = transport; }
 HttpTransport* Http::transport() { return g_transport; }
+const DownloadLimits& Http::downloadLimits() { return Limits(); }
+void Http::SetDownloadLimits(const DownloadLimits& limits) { Limits() = limits; }
 bool Http::IsInternetReachable() {
     if (ForcedOffline()) return false;
     auto& probe = ReachabilityProbe();
@@ -81,6 +117,13 @@ bool Http::IsInternetReachable() {
 }
 void Http::SetForcedOffline(bool offline) { ForcedOffline() = offline; }
 bool Http::IsForcedOffline() { return ForcedOffline(); }
+bool Http::IsWebUrl(const std::string& url) {
+    const size_t sep = url.find("://");
+    if (sep == std::string::npos || sep + 3 >= url.size() || url[sep + 3] == '/') return false;
+    std::string scheme = url.substr(0, sep);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https";
+}
 void Http::SetReachabilityProbe(std::function<bool()> probe) { ReachabilityProbe() = std::move(probe); }
 
 }  // namespace platform

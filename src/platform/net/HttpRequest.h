@@ -34,6 +34,12 @@ public:
 
     // Seconds for the whole request; 0 means none.
     void SetTimeout(float seconds) { timeout_ = seconds; }
+    // The largest body taken, in bytes (a larger one ends the request with a network error); 0:
+    // no limit. Starts at Http::downloadLimits().
+    void SetMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
+    // Seconds without a byte coming in after which the request fails; 0: never. Starts at
+    // Http::downloadLimits().
+    void SetStallTimeout(float seconds) { stallTimeout_ = seconds; }
     void SetHeader(const std::string& name, const std::string& value) { headers_[name] = value; }
     // Starts the request through the current transport. Sending twice does nothing.
     void Send();
@@ -47,6 +53,8 @@ public:
     // The body of a PostBody request; empty otherwise (transports then send the form fields).
     const std::string& requestBody() const { return requestBody_; }
     float timeout() const { return timeout_; }
+    size_t maxBodyBytes() const { return maxBodyBytes_; }
+    float stallTimeout() const { return stallTimeout_; }
 
     bool isDone() const { return done_; }
     float downloadProgress() const { return progress_; }  // 0..1; -1 while the size is unknown
@@ -64,7 +72,7 @@ public:
     void TransportFinish(long responseCode, std::string networkError);
 
 private:
-    HttpRequest(Method m, std::string url) : method_(m), url_(std::move(url)) {}
+    HttpRequest(Method m, std::string url);
 
     Method method_;
     std::string url_;
@@ -72,6 +80,8 @@ private:
     std::map<std::string, std::string> headers_;
     std::string requestBody_;
     float timeout_ = 0;
+    size_t maxBodyBytes_ = 0;
+    float stallTimeout_ = 0;
     bool sent_ = false;
     bool done_ = false;
     float progress_ = 0;
@@ -90,11 +100,23 @@ struct AbortUnlessDone {
     }
 };
 
+// Bounds every request starts with, so an endless or stalled answer can neither fill the memory
+// nor keep a loading bar waiting for ever. Deployment settings: TILES_DOWNLOAD_MAX_MB,
+// TILES_DOWNLOAD_MAX_TABLE_MB and TILES_DOWNLOAD_STALL_SECONDS in the environment override the
+// defaults below (0 turns one off).
+struct DownloadLimits {
+    size_t maxBodyBytes = size_t{256} << 20;  // far above any song file or picture
+    size_t maxTableBytes = size_t{16} << 20;  // text tables (catalogue, localization): parsed whole
+    float stallSeconds = 30;
+};
+
 // The transport used by Send(); the desktop host installs curl, tests may install a fake.
 // Without one, Send() fails the request at once with a network error.
 class Http {
 public:
     static void SetTransport(HttpTransport* transport);
+    static const DownloadLimits& downloadLimits();
+    static void SetDownloadLimits(const DownloadLimits& limits);
     static HttpTransport* transport();
 
     // Internet reachability as the platform sees it; SetForcedOffline makes it report "offline"
@@ -107,6 +129,9 @@ public:
     // How the platform tells whether a network is up (the desktop host installs one); without a
     // probe the network counts as reachable.
     static void SetReachabilityProbe(std::function<bool()> probe);
+    // An http:// or https:// address with a host: the only kind an address from outside (remote
+    // configuration, catalogue) may be, so it never makes the game read a local file.
+    static bool IsWebUrl(const std::string& url);
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 std::function<bool(const std::string&)> g_beforeRename;
+std::function<std::string(const std::string&)> g_renameFailure;
 std::atomic<unsigned> g_tempCounter{0};
 
 std::string ErrnoText(const std::string& what, const std::string& path) {
@@ -28,6 +29,33 @@ Expected<std::string> File::ReadAll(const std::string& path) {
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return MakeError(ErrnoText("cannot read", path));
+    return data;
+}
+
+Expected<std::string> File::ReadAll(const std::string& path, size_t maxBytes) {
+    auto tooLarge = [&](const std::string& size) {
+        return MakeError("file of " + size + " bytes is larger than the limit of " +
+                         std::to_string(maxBytes) + " bytes");
+    };
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > maxBytes)
+        return tooLarge(std::to_string(size));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return MakeError(ErrnoText("cannot open", path));
+    std::string data;
+    char buf[65536];
+    size_t n;
+    // Counted while reading too, so a pipe or a growing file is bounded as well.
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (n > maxBytes - data.size()) {
+            std::fclose(f);
+            return tooLarge("more than " + std::to_string(maxBytes));
+        }
+        data.append(buf, n);
+    }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return MakeError(ErrnoText("cannot read", path));
@@ -90,6 +118,10 @@ bool File::Remove(const std::string& path) {
 }
 
 Status File::Rename(const std::string& from, const std::string& to) {
+    if (g_renameFailure) {
+        if (std::string reason = g_renameFailure(from); !reason.empty())
+            return MakeError("cannot rename " + from + ": " + reason);
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0) return MakeError(ErrnoText("cannot rename", from));
     return {};
 }
@@ -103,6 +135,10 @@ Status File::CreateDirectories(const std::string& path) {
 
 void File::SetBeforeRenameHookForTesting(std::function<bool(const std::string&)> hook) {
     g_beforeRename = std::move(hook);
+}
+
+void File::SetRenameFailureForTesting(std::function<std::string(const std::string&)> hook) {
+    g_renameFailure = std::move(hook);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/audio/AudioTestSupport.h"
+#include "platform/audio/MixerCore.h"
 
 using namespace audiotest;
 
@@ -49,6 +50,23 @@ TEST_F(AudioFixture, GroupVolumeInDecibels) {
     audio.mixer().SetFloat("MasterVolume", -80.0f);
     Mix(256);
     EXPECT_EQ(Peak(Left(), 256), 0.0f);
+}
+
+// Three notes at half scale add up to 1.5: the master turns the mix down instead of clipping it,
+// and gives the gain back once the mix fits again.
+TEST_F(AudioFixture, MasterLimitsALoudMixAndRecovers) {
+    AudioSource* quiet = Source(Constant(0.5f, 2.0));
+    std::vector<AudioSource*> loud = {Source(Constant(0.5f, 2.0)), Source(Constant(0.5f, 2.0))};
+    quiet->Play();
+    for (auto* s : loud) s->Play();
+    Mix(4800);
+    const float ceiling = platform::MixerCore::kLimiterCeiling;
+    EXPECT_LE(Peak(Left()), ceiling);
+    EXPECT_GT(Peak(Left(), 2400), ceiling - 1e-3f);  // turned down to the ceiling, not below
+    for (auto* s : loud) s->Stop();
+    Mix(48000);  // a second: long past the release
+    EXPECT_NEAR(Peak(Left(), 4800 + 24000), 0.5f, 1e-3f);
+    EXPECT_GT(Peak(Left(), 4800 + 24000), 0.499f);
 }
 
 TEST_P(KeyHolding, ToneKeepsItsKeyUpToTheCompensationLimit) {

@@ -188,8 +188,9 @@ TEST_F(AudioFixture, SeventeenthNoteTakesOverOneOfSixteenVoices) {
     platform::Random::InitState(7);
     std::vector<AudioSource*> voices;
     for (int i = 0; i < 16; ++i) voices.push_back(Source(nullptr));
-    // Note k has level 2^-(k+1): the mix's value tells exactly which notes sound.
-    auto level = [](int k) { return std::ldexp(1.0f, -(k + 1)); };
+    // Note k has level 2^-(k+2): the mix's value tells exactly which notes sound (and stays under
+    // the master's limiter).
+    auto level = [](int k) { return std::ldexp(1.0f, -(k + 2)); };
     int stolen = -1;
     for (int k = 0; k < 17; ++k) {
         AudioSource* v = nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/assets/AudioResources.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/WavCodec.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
@@ -56,6 +57,49 @@ TEST(PianoSampleBank, RendersInTuneWithANaturalDecay) {
     EXPECT_EQ(bank.rendered(), 2);
     EXPECT_FALSE(bank.Get(20));
     EXPECT_FALSE(bank.Get(109));
+}
+
+// Loudness of a note as a mono device plays it: RMS over its first half second, in dB.
+double BodyDb(const platform::AudioClip& clip) {
+    const auto& x = clip.interleaved();
+    const int ch = clip.channels();
+    const size_t frames = std::min(x.size() / ch, static_cast<size_t>(clip.frequency() / 2));
+    double sum = 0;
+    for (size_t f = 0; f < frames; ++f) {
+        double m = 0;
+        for (int c = 0; c < ch; ++c) m += x[f * ch + c];
+        m /= ch;
+        sum += m * m;
+    }
+    return 10 * std::log10(sum / static_cast<double>(frames));
+}
+
+// The soundfont's top notes are far quieter than its middle; the game's melodies must not sit under
+// their bass. Both the samples the build ships and the ones rendered on the fly are levelled.
+TEST(PianoSampleBank, NotesAreEvenlyLoudAcrossTheKeyboardAndNeverClip) {
+    PianoSampleBank bank("");
+    const std::string shipped = std::filesystem::path(TILES_BINARY).parent_path().string() + "/assets/Piano/";
+    for (bool fromBuild : {false, true}) {
+        double quietest = 0, loudest = -200;
+        for (int pitch : {36, 48, 60, 72, 84, 96}) {
+            platform::AudioClipPtr clip;
+            if (fromBuild) {
+                auto decoded = platform::AudioDecoders::DecodeFile(shipped + std::to_string(pitch) + ".ogg");
+                ASSERT_TRUE(decoded) << decoded.error();
+                clip = *decoded;
+            } else {
+                auto rendered = bank.Render(pitch);
+                ASSERT_TRUE(rendered) << rendered.error();
+                clip = *rendered;
+            }
+            const double db = BodyDb(*clip);
+            quietest = std::min(quietest, db);
+            loudest = std::max(loudest, db);
+            EXPECT_LT(Peak(clip->interleaved()), 0.95f) << pitch << (fromBuild ? " shipped" : " rendered");
+        }
+        EXPECT_LT(loudest - quietest, 3.0) << (fromBuild ? "shipped" : "rendered");
+        EXPECT_GT(quietest, -22.0) << (fromBuild ? "shipped" : "rendered");
+    }
 }
 
 TEST(PianoSampleBank, LaterRunsReadTheCacheAndRepairADamagedFile) {

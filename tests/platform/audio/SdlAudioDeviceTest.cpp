@@ -69,7 +69,9 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMix) {
         s->Play();
         ASSERT_TRUE(audio.SetDevice(std::move(device)));  // flushes the Play first
         EXPECT_EQ(sdl->driver(), "disk");
-        ASSERT_TRUE(WaitForFrames(*sdl, 48000));
+        // The driver writes a buffer to the file after mixing it: wait a few buffers past the
+        // frames checked, so the last of them is on disk when the device closes.
+        ASSERT_TRUE(WaitForFrames(*sdl, 48000 + 8192));
     }
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;

@@ -21,7 +21,7 @@ void InstallDesktopAudio(const std::string& dataDir) {
         return std::make_unique<SoundTouchPitchShifter>(rate, maxBlock);
     });
     // The cache folder names the render settings, so changing them never reuses old notes.
-    const std::string cache = dataDir.empty() ? std::string() : dataDir + "/cache/piano-fluidr3-48k-v1";
+    const std::string cache = dataDir.empty() ? std::string() : dataDir + "/cache/piano-fluidr3-48k-v2";
     auto bank = std::make_shared<PianoSampleBank>(cache);
     // The build puts the game's sounds next to the program.
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -20,9 +21,45 @@ constexpr double kTotalSeconds = 3.0;
 constexpr double kFadeSeconds = 0.05;
 constexpr int kVelocity = 100;
 constexpr double kGain = 2.0;  // single notes peak near 0.45
+// Every note is levelled to the same loudness over its first half second (the soundfont's top
+// notes are some 18 dB quieter than its middle), its peaks held under the ceiling by a short
+// limiter: 2 ms to reach its gain before a peak, 60 ms to let go after it.
+constexpr double kBodySeconds = 0.5;
+constexpr float kTargetRms = 0.1259f;   // -18 dBFS
+constexpr float kMaxLevelGain = 31.6f;  // +30 dB
+constexpr float kCeiling = 0.891f;      // -1 dBFS
+constexpr int kAttackFrames = PianoSampleBank::kSampleRate / 500;
+constexpr int kReleaseFrames = PianoSampleBank::kSampleRate * 60 / 1000;
 
 void QuietFluid(int level, const char* message, void*) {
     if (level <= FLUID_WARN) Log::Debug(std::string("fluidsynth: ") + message);
+}
+
+// `pcm` interleaved stereo. The soundfont pans the high notes to one side; the two channels are
+// mixed to one sound in both (as the shipped samples are), then levelled.
+void Level(std::vector<float>& pcm) {
+    const size_t frames = pcm.size() / 2;
+    std::vector<float> mono(frames);
+    for (size_t f = 0; f < frames; ++f) mono[f] = 0.5f * (pcm[2 * f] + pcm[2 * f + 1]);
+    const size_t body = std::min(frames, static_cast<size_t>(kBodySeconds * PianoSampleBank::kSampleRate));
+    double sum = 0;
+    for (size_t f = 0; f < body; ++f) sum += static_cast<double>(mono[f]) * mono[f];
+    const double rms = body ? std::sqrt(sum / static_cast<double>(body)) : 0;
+    const float gain = rms > 0 ? std::min(kMaxLevelGain, static_cast<float>(kTargetRms / rms)) : 1.0f;
+    std::vector<float> env(frames, 1.0f);
+    for (size_t f = 0; f < frames; ++f) {
+        const float peak = gain * std::fabs(mono[f]);
+        if (peak <= kCeiling) continue;
+        const float g = kCeiling / peak;
+        const size_t from = f >= static_cast<size_t>(kAttackFrames) ? f - kAttackFrames : 0;
+        for (size_t j = from; j < frames; ++j) {
+            const float ramp = j < f ? g + static_cast<float>(f - j) / kAttackFrames
+                                     : g + static_cast<float>(j - f) / kReleaseFrames;
+            if (j > f && ramp >= 1.0f) break;
+            env[j] = std::min(env[j], ramp);
+        }
+    }
+    for (size_t f = 0; f < frames; ++f) pcm[2 * f] = pcm[2 * f + 1] = mono[f] * gain * env[f];
 }
 
 }  // namespace
@@ -84,6 +121,7 @@ Expected<AudioClipPtr> PianoSampleBank::Render(int pitch) {
     fluid_synth_noteoff(synth, 0, pitch);
     fluid_synth_write_float(synth, total - hold, pcm.data() + 2 * static_cast<size_t>(hold), 0, 2,
                             pcm.data() + 2 * static_cast<size_t>(hold), 1, 2);
+    Level(pcm);
     // What is left of the release fades out instead of stopping with a click.
     const int fade = static_cast<int>(kFadeSeconds * kSampleRate);
     for (int i = 0; i < fade; ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // Piano notes by MIDI pitch, rendered from a General MIDI soundfont with libfluidsynth (program 0,
-// no reverb or chorus, held 2 s then released, 3 s in all) the first time a pitch is asked for, and
-// kept as WAV files in a cache folder so later runs only read them.
+// no reverb or chorus, held 2 s then released, 3 s in all, levelled to one loudness across the
+// keyboard) the first time a pitch is asked for, and kept as WAV files in a cache folder so later
+// runs only read them.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -18,6 +20,9 @@ struct CurlTransport::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
+    bool tooLarge = false;
+    size_t lastBytes = 0;
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
 };
 
 namespace {
@@ -25,9 +30,16 @@ namespace {
 CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* request = static_cast<HttpRequest*>(user);
-    request->TransportAppend(data, size * count);
-    return size * count;
+    auto* t = static_cast<CurlTransport::Transfer*>(user);
+    HttpRequest& request = *t->request;
+    const size_t n = size * count;
+    // Checked as the bytes arrive: an endless answer, announced or not, stops at the limit.
+    if (request.maxBodyBytes() > 0 && n > request.maxBodyBytes() - request.downloadedBytes()) {
+        t->tooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    request.TransportAppend(data, n);
+    return n;
 }
 
 bool IsFileUrl(const std::string& url) {
@@ -103,7 +115,7 @@ void CurlTransport::Start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "tiles/" TILES_VERSION);
     // Web and local files only; a redirect may never lead to a local file.
@@ -171,10 +183,36 @@ void CurlTransport::Poll() {
         long code = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         std::string error;
-        if (result != CURLE_OK) error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
+        if ((*it)->tooLarge)
+            error = "The answer is larger than the limit of " +
+                    std::to_string((*it)->request->maxBodyBytes()) + " bytes";
+        else if (result != CURLE_OK)
+            error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
         auto request = (*it)->request;
         Remove(static_cast<size_t>(it - transfers_.begin()));
         request->TransportFinish(code, std::move(error));
+    }
+
+    // A transfer that got no byte for its stall time (connecting, waiting for the answer or in the
+    // middle of the body) is given up, whatever its overall time-out.
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < transfers_.size();) {
+        Transfer& t = *transfers_[i];
+        const size_t bytes = t.request->downloadedBytes();
+        if (bytes != t.lastBytes) {
+            t.lastBytes = bytes;
+            t.lastData = now;
+        }
+        const float stall = t.request->stallTimeout();
+        if (stall > 0 && now - t.lastData > std::chrono::duration<float>(stall)) {
+            auto request = t.request;
+            Remove(i);
+            char text[64];
+            std::snprintf(text, sizeof text, "No data for %g s: the transfer stalled", stall);
+            request->TransportFinish(0, text);
+            continue;
+        }
+        ++i;
     }
 
     for (const auto& t : transfers_) {

@@ -31,8 +31,9 @@ public:
     // Whether a network interface other than loopback is up.
     static bool HasNetworkInterface();
 
-private:
     struct Transfer;
+
+private:
     void Remove(size_t index);
 
     void* multi_ = nullptr;  // CURLM*

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/core/Log.h"
 #include "platform/render/ImageCodec.h"
 
@@ -42,6 +45,15 @@ Key MapKey(SDL_Keycode k) {
 Expected<std::unique_ptr<SdlWindow>> SdlWindow::Open(const Options& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return MakeError(std::string("SDL video: ") + SDL_GetError());
+    // With no display SDL quietly falls back to a driver that shows nothing; a window nobody can
+    // see is no window. Asking for such a driver by name (SDL_VIDEODRIVER) still works.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return MakeError("no display to show it on");
+    }
     // Touch and mouse are told apart by the events' ids; no mouse copies of touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -1,0 +1,14 @@
+#pragma once
+// What the cloud sync needs of the Facebook service: whether a user is logged in, a login that hands
+// over the player's profile (none on any failure), and a logout. Callbacks run on the main thread.
+#include <functional>
+
+#include "online/FBProfile.h"
+
+class FacebookLogin {
+public:
+    virtual ~FacebookLogin() = default;
+    virtual bool IsLoggedIn() const = 0;
+    virtual void FBLogin(std::function<void(const FBProfile*)> callBack) = 0;
+    virtual void FBLogOut() = 0;
+};
