@@ -5,6 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-# Without arguments: the play screen with the first built-in song (the tutorial), in a window.
-[ $# -gt 0 ] || set -- play --song 0
+# Without arguments: the game, in a window.
 exec build/release/tiles "$@"

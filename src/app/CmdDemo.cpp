@@ -1,5 +1,6 @@
 // `tiles demo`: the renderer's test scene (lanes, falling tiles, text) in a window or headless, with
-// the window options every windowed run shares (--frames, --screenshot, --width, --height).
+// the window options every windowed run shares (--frames, --screenshot, --width, --height); and the
+// game itself, `tiles` with no sub-command, which also takes --script and --json.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
+#include "app/GameHost.h"
 #include "app/TestScene.h"
 #include "platform/core/Engine.h"
 #include "platform/input/AttachWindow.h"
@@ -23,6 +25,11 @@ struct RunOptions {
 };
 RunOptions& Options() {
     static RunOptions o;
+    return o;
+}
+
+GameRunOptions& GameScriptOptions() {
+    static GameRunOptions o;
     return o;
 }
 
@@ -82,15 +89,19 @@ void AddRunGameOptions(CLI::App& app) {
         app.add_option("--width", o.width, "Window width in pixels" + scope)->check(CLI::Range(16, 8192)),
         app.add_option("--height", o.height, "Window height in pixels" + scope)->check(CLI::Range(16, 8192)),
         app.add_flag("--software-renderer", o.software, "Draw with SDL's software renderer" + scope),
+        app.add_option("--script", GameScriptOptions().script,
+                       "Drive the game from a script file, one command a line (see the README)"),
+        app.add_flag("--json", GameScriptOptions().json, "With --script: one JSON line per step"),
     };
 }
 
 void CheckRunGameOptions(CLI::App& app) {
     for (CLI::App* sub : app.get_subcommands()) {
         const std::string cmd = sub->get_name();
-        if (cmd == "demo") continue;
         for (const CLI::Option* w : WindowOptions()) {
             if (w->count() == 0) continue;
+            const bool scriptOption = w->check_lname("script") || w->check_lname("json");
+            if (cmd == "demo" && !scriptOption) continue;
             const std::string name = "--" + w->get_lnames().front();
             bool own = false;
             for (const CLI::Option* opt : sub->get_options())
@@ -98,15 +109,27 @@ void CheckRunGameOptions(CLI::App& app) {
             if (own)
                 throw CLI::ValidationError(
                     name, "before `" + cmd + "` it does nothing; give it after `" + cmd + "`");
-            throw CLI::ValidationError(name,
-                                       "does nothing for `" + cmd + "` (it applies to the game and `demo`)");
+            throw CLI::ValidationError(name, "does nothing for `" + cmd + "` (it applies to the game" +
+                                                 (scriptOption ? ")" : " and `demo`)"));
         }
     }
 }
 
-int RunGame() {
+int RunDemo() {
     if (GetAppOptions().headless) return RunHeadless(Options());
     return RunWindow(Options());
+}
+
+int RunGame() {
+    const RunOptions& o = Options();
+    GameRunOptions game = GameScriptOptions();
+    game.headless = GetAppOptions().headless;
+    game.frames = o.frames;
+    game.screenshot = o.screenshot;
+    game.width = o.width;
+    game.height = o.height;
+    game.software = o.software;
+    return RunBootedGame(game);
 }
 
 void AddDemoCommand(CLI::App& app) {
@@ -115,6 +138,6 @@ void AddDemoCommand(CLI::App& app) {
         "The renderer's test scene: lanes, falling tiles, text (takes --frames, --screenshot, --width, "
         "--height and --software-renderer)");
     cmd->callback([] {
-        if (int rc = RunGame(); rc != 0) throw CLI::RuntimeError(rc);
+        if (int rc = RunDemo(); rc != 0) throw CLI::RuntimeError(rc);
     });
 }

@@ -11,8 +11,8 @@
 using namespace platform;
 
 TEST(RunGame, HeadlessRunSavesAScreenshotOfTheTestScene) {
-    // With no sub-command `tiles` shows the demo for now; the options work before or after `demo`.
-    for (const char* args : {" --headless --frames 3 --width 270 --height 480 --screenshot ",
+    // The window options work before or after `demo`.
+    for (const char* args : {" --headless --frames 3 --width 270 --height 480 demo --screenshot ",
                              " --headless demo --frames 3 --width 270 --height 480 --screenshot "}) {
         SCOPED_TRACE(args);
         TempDir dir;

@@ -1,0 +1,322 @@
+#include "app/GameScenes.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/InitGameManager.h"
+#include "content/MainThread.h"
+#include "content/RemoteConfigService.h"
+#include "content/SongDataModel.h"
+#include "content/WebRequest.h"
+#include "gameplay/loading/LoadSongFileCtrl.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "online/AnalyticHelper.h"
+#include "online/Analytic_Firebase.h"
+#include "online/Analytic_Oruna.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Node.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
+#include "platform/render/RectTransform.h"
+#include "platform/render/Text.h"
+#include "platform/screens/Scenes.h"
+#include "platform/screens/ScreenController.h"
+#include "platform/screens/ScreenManager.h"
+#include "session/GameServices.h"
+#include "session/UserDataHelper.h"
+#include "ui/MenuScreen.h"
+#include "ui/PopupController.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
+#include "ui/SessionScreenFlow.h"
+#include "ui/widgets/Button.h"
+
+using platform::AnchorPreset;
+using platform::Color;
+using platform::Node;
+using platform::Vec2;
+
+namespace {
+
+constexpr Color kInk{0.12f, 0.13f, 0.18f, 1};
+constexpr Color kPaper{0.96f, 0.95f, 0.93f, 1};
+constexpr Color kAccent{0.49f, 0.36f, 1.0f, 1};
+constexpr Color kWarn{0.85f, 0.25f, 0.25f, 1};
+
+Node* Ui(Node* parent, const char* name, Vec2 pos, Vec2 size, AnchorPreset preset = AnchorPreset::Center) {
+    Node* n = Node::Create(name, parent);
+    auto* rt = n->AddComponent<platform::RectTransform>();
+    rt->SetAnchorPreset(preset);
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return n;
+}
+
+platform::Text* Label(Node* parent, const std::string& text, Vec2 pos, float size, Color color,
+                      AnchorPreset preset = AnchorPreset::Center, float width = 960) {
+    Node* n = Ui(parent, "Label", pos, {width, size * 1.6f}, preset);
+    auto* t = n->AddComponent<platform::Text>();
+    t->SetText(text);
+    t->SetFontSize(size);
+    t->SetAlignment(platform::TextAnchor::MiddleCenter);
+    t->SetColor(color);
+    return t;
+}
+
+platform::Image* Panel(Node* n, Color color, float radius = 0) {
+    auto* img = n->AddComponent<platform::Image>();
+    img->SetColor(color);
+    img->cornerRadius = radius;
+    return img;
+}
+
+platform::Button* MakeButton(Node* parent, const std::string& text, Vec2 pos, Vec2 size, Color color,
+                             AnchorPreset preset = AnchorPreset::Center) {
+    Node* n = Ui(parent, "Button", pos, size, preset);
+    Panel(n, color, 36);
+    auto* b = n->AddComponent<platform::Button>();
+    Label(n, text, {0, 0}, 56, Color::white(), AnchorPreset::Center, size.x);
+    return b;
+}
+
+Node* ScreenRoot(const char* name, Node* parent, Color backdrop) {
+    Node* root = Node::Create(name, parent);
+    root->AddComponent<platform::Canvas>();
+    Panel(Ui(root, "Backdrop", {0, 0}, {0, 0}, AnchorPreset::StretchAll), backdrop);
+    return root;
+}
+
+// "Loading": shown from the first frame until the first screen.
+Node* BuildLoading(Node* parent) {
+    Node* root = ScreenRoot("Loading", parent, kInk);
+    root->GetComponent<platform::Canvas>()->sortingOrder = 100;
+    root->AddComponent<platform::ScreenController>();
+    Label(root, "<b>tiles</b>", {0, 160}, 160, Color::white());
+    Label(root, "Loading...", {0, -80}, 60, {0.8f, 0.8f, 0.9f, 1});
+    return root;
+}
+
+Node* BuildMenu(Node* parent) {
+    Node* root = Node::Create("Menu", parent);
+    root->AddComponent<MenuScreen>();
+    return root;
+}
+
+// "Songlist": every catalogue song a row, a page at a time; a tap plays it (or buys it first).
+class SongListScreen : public platform::ScreenController {
+public:
+    static constexpr int kRowsPerPage = 10;
+    Node* rows = nullptr;
+    platform::Text* pageText = nullptr;
+    platform::Text* walletText = nullptr;
+    int page = 0;
+
+    void OnShow() override { Fill(); }
+    void OnEnable() override {
+        ScreenController::OnEnable();
+        GameServices::OnGameProfileChange.Add(this, [this] { Fill(); });
+    }
+    void OnDisable() override { GameServices::OnGameProfileChange.Remove(this); }
+
+    void Turn(int by) {
+        page += by;
+        Fill();
+    }
+
+private:
+    void Fill() {
+        GameServices* services = GameServices::instance;
+        if (!services || !rows) return;
+        const auto& songs = services->songs();
+        const int pages = std::max(1, (static_cast<int>(songs.size()) + kRowsPerPage - 1) / kRowsPerPage);
+        page = std::clamp(page, 0, pages - 1);
+        for (size_t i = rows->childCount(); i-- > 0;) platform::Destroy(rows->GetChild(i));
+        const UserDataModel* profile =
+            UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
+        if (walletText && profile)
+            walletText->SetText(std::to_string(profile->diamond) + " diamonds   level " +
+                                std::to_string(static_cast<int>(profile->TranslateEXPToLevel())));
+        if (pageText) pageText->SetText(std::to_string(page + 1) + " / " + std::to_string(pages));
+        for (int k = 0; k < kRowsPerPage; ++k) {
+            const size_t i = static_cast<size_t>(page * kRowsPerPage + k);
+            if (i >= songs.size()) break;
+            const SongDataModel& song = songs[i];
+            const bool locked = song.typeData.get() == "diamond" && song.typeValue > 0 && profile &&
+                                !profile->isSongBought(song.id);
+            Node* row = Ui(rows, "Row", {0, -60.0f - k * 130.0f}, {960, 116}, AnchorPreset::TopCenter);
+            Panel(row, Color::white(), 28);
+            auto* button = row->AddComponent<platform::Button>();
+            Label(row, song.songName.get(), {-90, 0}, 48, kInk, AnchorPreset::Center, 740);
+            const UserDataSong* best = profile ? profile->GetSongPlayed(song.id) : nullptr;
+            const std::string side = locked ? std::to_string(song.typeValue) + " diamonds"
+                                     : best ? std::to_string(best->score)
+                                            : "Play";
+            Label(row, side, {340, 0}, 38, locked ? kWarn : kAccent, AnchorPreset::Center, 250);
+            const SongDataModel copy = song;
+            button->onClick.Add(this, [copy, locked] {
+                GameServices* s = GameServices::instance;
+                if (!s) return;
+                if (locked)
+                    s->SongBuy(copy, "songlist");
+                else
+                    s->PlayGame(std::make_shared<SongDataModel>(copy), GameMode::Normal, "songlist");
+            });
+        }
+    }
+};
+
+Node* BuildSongList(Node* parent) {
+    Node* root = ScreenRoot("Songlist", parent, kPaper);
+    auto* screen = root->AddComponent<SongListScreen>();
+    Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter);
+    screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
+    screen->rows = Ui(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
+    MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+        ->onClick.Add(screen, [screen] { screen->Turn(-1); });
+    MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+        ->onClick.Add(screen, [screen] { screen->Turn(1); });
+    screen->pageText = Label(root, "", {0, 120}, 48, kInk, AnchorPreset::BottomCenter, 300);
+    return root;
+}
+
+// "GamePlay": the play screen for the run's song, under its loader. With no continue screen yet, a
+// miss ends the run a second later, as a declined continue does.
+class GamePlayScreen : public platform::ScreenController {
+public:
+    PlayScreen play;
+    bool finishing = false;
+
+    void OnEnable() override {
+        ScreenController::OnEnable();
+        GamePlayCtrl::OnGameMissTile.Add(this, [this] {
+            if (!finishing) StartCoroutine(FinishAfterMiss());
+        });
+    }
+    void OnDisable() override { GamePlayCtrl::OnGameMissTile.Remove(this); }
+
+    platform::Task FinishAfterMiss() {
+        finishing = true;
+        co_await platform::Seconds{1.0f};
+        if (GameServices* s = GameServices::instance) s->FinishGame();
+    }
+};
+
+Node* BuildGamePlay(Node* parent) {
+    Node* root = Node::Create("GamePlay", parent);
+    auto* screen = root->AddComponent<GamePlayScreen>();
+    GameServices* services = GameServices::instance;
+    if (!services) return root;
+    screen->play = PlayScreen::Build(services->run, root);
+
+    Node* canvasNode = Node::Create("LoadSongFile", root);
+    canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
+    Panel(Ui(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0.08f, 0.09f, 0.13f, 0.92f});
+    Label(canvasNode, services->sessionData.SongName(), {0, 220}, 80, Color::white());
+    Label(canvasNode, "Loading song...", {0, 110}, 48, {0.8f, 0.8f, 0.9f, 1});
+    Node* track = Ui(canvasNode, "Bar", {0, -20}, {800, 48});
+    Panel(track, {1, 1, 1, 0.2f}, 24);
+    auto* fill = Panel(Ui(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kAccent, 24);
+    fill->type = platform::Image::Type::Filled;
+    fill->SetFillAmount(0);
+
+    Node* error = Ui(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
+    Panel(error, Color::white(), 40);
+    Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn);
+    platform::Text* line = Label(error, "", {0, 40}, 40, kInk, AnchorPreset::Center, 820);
+    line->node()->GetComponent<platform::RectTransform>()->sizeDelta = {820, 140};
+    line->SetWrap(true);
+    auto* loader = canvasNode->AddComponent<LoadSongFileCtrl>();
+    MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent)->onClick.Add(loader, [loader] {
+        loader->TryDownloadAgain();
+    });
+    MakeButton(error, "Back", {210, -140}, {360, 120}, kInk)->onClick.Add(loader, [loader] {
+        loader->BackToHome();
+    });
+    error->SetActive(false);
+    loader->fill = fill;
+    loader->groupDownLoadError = error;
+    loader->errorText = line;
+    return root;
+}
+
+// "Result": applies the run to the profile and shows it; one button back to the list.
+class ResultScreen : public platform::ScreenController {
+public:
+    platform::Text* summary = nullptr;
+
+    void OnShow() override {
+        GameServices* s = GameServices::instance;
+        if (!s) return;
+        SessionGameData& run = s->sessionData;
+        // The end-of-run bonuses: a diamond per hundred tiles, a point of experience per tile.
+        run.diamondCollected += run.totalTile / 100;
+        run.expCollected += run.totalTile;
+        s->RewardWhenGameFinish();
+        if (summary)
+            summary->SetText(run.SongName() + "\nScore " + std::to_string(run.score) + "   Tiles " +
+                             std::to_string(run.totalTile) + "\n+" + std::to_string(run.diamondCollected) +
+                             " diamonds   +" + std::to_string(run.expCollected) + " exp");
+    }
+    void OnKeyBack() override {
+        if (GameServices* s = GameServices::instance) s->GoHome();
+    }
+};
+
+Node* BuildResult(Node* parent) {
+    Node* root = ScreenRoot("Result", parent, kInk);
+    auto* screen = root->AddComponent<ResultScreen>();
+    Label(root, "<b>Result</b>", {0, 500}, 110, Color::white());
+    screen->summary = Label(root, "", {0, 150}, 56, Color::white(), AnchorPreset::Center, 1000);
+    screen->summary->node()->GetComponent<platform::RectTransform>()->sizeDelta = {1000, 400};
+    MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent)->onClick.Add(screen, [] {
+        if (GameServices* s = GameServices::instance) s->GoHome();
+    });
+    return root;
+}
+
+}  // namespace
+
+void RegisterGameScenes() {
+    platform::Scenes::Register(SceneConstant::Loading, BuildLoading);
+    platform::Scenes::Register(SceneConstant::Menu, BuildMenu);
+    platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
+    platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
+    platform::Scenes::Register(SceneConstant::Result, BuildResult);
+}
+
+void UnregisterGameScenes() {
+    for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
+                          SceneConstant::GamePlay, SceneConstant::Result})
+        platform::Scenes::Unregister(n);
+}
+
+GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
+    RegisterGameScenes();
+    GameScene g;
+    // Inactive while it is put together, so every service wakes with the others in place.
+    g.root = Node::Create("GameServices");
+    g.root->SetActive(false);
+    g.root->AddComponent<gc::MainThread>();
+    g.root->AddComponent<RemoteConfigService>();
+    g.root->AddComponent<WebRequest>();
+    g.profile = g.root->AddComponent<UserDataHelper>();
+    g.services = g.root->AddComponent<GameServices>();
+    g.root->AddComponent<ScreenTransition>();
+    g.root->AddComponent<Tiny::PopupController>();
+    g.root->AddComponent<SessionScreenFlow>();
+    auto* helper = g.root->AddComponent<AnalyticHelper>();
+    helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
+    helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
+    g.manager = g.root->AddComponent<InitGameManager>();
+    g.root->SetActive(true);
+    return g;
+}
+
+LoadSongFileCtrl* CurrentSongLoader() {
+    auto* manager = platform::ScreenManager::Instance();
+    if (!manager || manager->currentScreen() != SceneConstant::GamePlay || !manager->screenController())
+        return nullptr;
+    return manager->screenController()->node()->GetComponentInChildren<LoadSongFileCtrl>(false);
+}

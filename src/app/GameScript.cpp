@@ -1,0 +1,356 @@
+#include "app/GameScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "content/SongDataModel.h"
+#include "gameplay/tiles/AlignCamera.h"
+#include "gameplay/tiles/DemoPlayer.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/LaneTouch.h"
+#include "gameplay/tiles/TileData.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/core/Time.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Text.h"
+#include "platform/render/Window.h"
+#include "platform/screens/ScreenManager.h"
+#include "platform/serial/FloatText.h"
+#include "session/GameServices.h"
+#include "session/UserDataHelper.h"
+#include "ui/PopupController.h"
+#include "ui/widgets/Button.h"
+
+using platform::Node;
+
+namespace {
+
+constexpr float kDefaultWait = 10;
+constexpr float kSongLoadWait = 30;  // demo: the song's files may still be coming in
+
+bool ParseFloat(const std::string& s, float& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && out >= 0 && out <= 24 * 3600;
+}
+
+bool ParseInt(const std::string& s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+std::string Seconds(float s) { return platform::FloatToText(s); }
+
+std::string CurrentScreen() {
+    auto* m = platform::ScreenManager::Instance();
+    return m ? m->currentScreen() : std::string();
+}
+
+std::vector<std::string> OpenPopups() {
+    std::vector<std::string> names;
+    if (auto* m = platform::ScreenManager::Instance()) names = m->popupNames();
+    if (auto* p = Tiny::PopupController::instance)
+        for (const auto& n : p->currentPopups()) names.push_back(n);
+    return names;
+}
+
+Node* FindActive(Node* n, const std::string& name) {
+    if (!n->activeInHierarchy()) return nullptr;
+    if (n->name == name) return n;
+    for (size_t i = 0; i < n->childCount(); ++i)
+        if (Node* found = FindActive(n->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+bool Shown(const std::string& name) {
+    if (CurrentScreen() == name) return true;
+    const auto popups = OpenPopups();
+    if (std::find(popups.begin(), popups.end(), name) != popups.end()) return true;
+    Node* root = platform::Engine::Current()->root();
+    for (size_t i = 0; i < root->childCount(); ++i)
+        if (FindActive(root->GetChild(i), name)) return true;
+    return false;
+}
+
+std::vector<platform::Text*> VisibleTexts() {
+    std::vector<platform::Text*> texts;
+    platform::Engine::Current()->root()->GetComponentsInChildren(texts);
+    std::erase_if(texts, [](platform::Text* t) { return !t->isActiveAndEnabled() || t->text().empty(); });
+    return texts;
+}
+
+platform::Button* ButtonShowing(const std::string& text) {
+    for (platform::Text* t : VisibleTexts()) {
+        if (t->text() != text) continue;
+        for (Node* n = t->node(); n; n = n->parent())
+            if (auto* b = n->GetComponent<platform::Button>();
+                b && b->isActiveAndEnabled() && b->IsInteractable())
+                return b;
+    }
+    return nullptr;
+}
+
+void Pointer(platform::WindowEventType type, platform::Vec2 screen) {
+    platform::WindowEvent e;
+    e.type = type;
+    e.x = screen.x;
+    e.y = screen.y;
+    platform::InputSystem::Get().Process(e);
+}
+
+// Where a tap in a lane other than the current tile's, level with that tile, lands on the screen.
+bool MissPoint(platform::Vec2& out) {
+    GamePlayCtrl* ctrl = GamePlayCtrl::instance;
+    if (!ctrl || ctrl->gameState != GameState::Playing || !ctrl->alignCamera || !ctrl->gameCamera)
+        return false;
+    TileData* current = ctrl->GetTileCurrentHit();
+    if (!current) return false;
+    const int32_t lane = (current->lane + 2) % 4;
+    const float hitLine = ctrl->alignCamera->musicLine ? ctrl->alignCamera->musicLine->position().y : 0;
+    const float y = std::max(hitLine, current->GetHeight() + 0.1f);
+    const platform::Vec3 s =
+        ctrl->gameCamera->WorldToScreenPoint({ctrl->alignCamera->lanes[static_cast<size_t>(lane)], y, 0});
+    out = {s.x, s.y};
+    return true;
+}
+
+Node* PlayRoot(GamePlayCtrl& ctrl) {
+    Node* n = ctrl.node();
+    return n->parent() ? n->parent() : n;
+}
+
+}  // namespace
+
+platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view text) {
+    std::vector<ScriptStep> steps;
+    int lineNo = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::vector<std::string> words;
+        size_t p = 0;
+        while (p < line.size()) {
+            while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p]))) ++p;
+            size_t q = p;
+            while (q < line.size() && !std::isspace(static_cast<unsigned char>(line[q]))) ++q;
+            if (q > p) words.push_back(line.substr(p, q - p));
+            p = q;
+        }
+        if (words.empty()) continue;
+        ScriptStep step;
+        step.line = lineNo;
+        step.command = words[0];
+        step.args.assign(words.begin() + 1, words.end());
+        const size_t after = line.find(step.command) + step.command.size();
+        step.rest = line.substr(after);
+        step.rest.erase(0, step.rest.find_first_not_of(" \t"));
+        step.rest.erase(step.rest.find_last_not_of(" \t\r") + 1);
+        const auto bad = [&](const std::string& why) {
+            return platform::MakeError("line " + std::to_string(lineNo) + ": " + why);
+        };
+        const std::string& c = step.command;
+        const size_t n = step.args.size();
+        float f = 0;
+        int i = 0;
+        if (c == "wait") {
+            if (n < 1 || n > 2 || (n == 2 && !ParseFloat(step.args[1], f))) return bad("wait NAME [SECONDS]");
+        } else if (c == "wait-seconds" || c == "demo") {
+            if (n != 1 || !ParseFloat(step.args[0], f)) return bad(c + " SECONDS");
+        } else if (c == "play-song") {
+            if (n != 1 || !ParseInt(step.args[0], i)) return bad("play-song ID");
+        } else if (c == "tap") {
+            float g = 0;
+            if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
+        } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
+            if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
+        } else if (c == "miss" || c == "back" || c == "quit") {
+            if (n != 0) return bad(c + " takes no arguments");
+        } else {
+            return bad("unknown command \"" + c + "\"");
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+GameScript::GameScript(std::vector<ScriptStep> steps, Hooks hooks, bool json)
+    : steps_(std::move(steps)), hooks_(std::move(hooks)), json_(json) {}
+
+bool GameScript::AfterFrame() {
+    if (ended_) return false;
+    if (index_ >= steps_.size()) {
+        ended_ = true;
+        return false;
+    }
+    const ScriptStep& step = steps_[index_];
+    if (!started_) {
+        started_ = true;
+        elapsed_ = 0;
+        phase_ = 0;
+    } else {
+        elapsed_ += platform::Time::unscaledDeltaTime;
+    }
+    const Outcome outcome = Step(step);
+    if (outcome == Outcome::Pending) return true;
+    Report(step, outcome == Outcome::Done);
+    if (outcome == Outcome::Failed || step.command == "quit") {
+        ended_ = true;
+        return false;
+    }
+    ++index_;
+    started_ = false;
+    if (index_ >= steps_.size()) ended_ = true;
+    return !ended_;
+}
+
+GameScript::Outcome GameScript::Fail(const ScriptStep& step, const std::string& why) {
+    (void)step;
+    failure_ = "step " + std::to_string(index_ + 1) + ": " + why;
+    return Outcome::Failed;
+}
+
+GameScript::Outcome GameScript::Step(const ScriptStep& step) {
+    const std::string& c = step.command;
+    GameServices* services = GameServices::instance;
+    if (c == "wait") {
+        float limit = kDefaultWait;
+        if (step.args.size() == 2) ParseFloat(step.args[1], limit);
+        if (Shown(step.args[0])) return Outcome::Done;
+        if (elapsed_ >= limit)
+            return Fail(step,
+                        "waited " + Seconds(limit) + " s for " + step.args[0] + ", still " + CurrentScreen());
+        return Outcome::Pending;
+    }
+    if (c == "wait-seconds") {
+        float limit = 0;
+        ParseFloat(step.args[0], limit);
+        return elapsed_ >= limit ? Outcome::Done : Outcome::Pending;
+    }
+    if (c == "play-song") {
+        int id = 0;
+        ParseInt(step.args[0], id);
+        const SongDataModel* song = services ? services->GetSongModelWithId(id) : nullptr;
+        if (!song) return Fail(step, "no song with id " + step.args[0]);
+        services->PlayGame(std::make_shared<SongDataModel>(*song), GameMode::Normal, "songlist");
+        return Outcome::Done;
+    }
+    if (c == "demo") {
+        float limit = 0;
+        ParseFloat(step.args[0], limit);
+        GamePlayCtrl* ctrl = GamePlayCtrl::instance;
+        if (phase_ == 0) {
+            TileStart* start = ctrl && ctrl->tilePool ? ctrl->tilePool->GetTileStart() : nullptr;
+            const bool ready =
+                ctrl && (ctrl->gameState == GameState::Playing ||
+                         (ctrl->gameState == GameState::Init && start && start->node()->activeInHierarchy()));
+            if (!ready) {
+                if (elapsed_ >= kSongLoadWait)
+                    return Fail(step, "waited " + Seconds(kSongLoadWait) + " s for a song to play, still " +
+                                          CurrentScreen());
+                return Outcome::Pending;
+            }
+            // A perfect player's touches, judged as a finger's are.
+            if (LaneTouch* touch = PlayRoot(*ctrl)->GetComponentInChildren<LaneTouch>(true)) {
+                auto* demo = touch->node()->AddComponent<DemoPlayer>();
+                demo->ctrl = ctrl;
+                demo->touch = touch;
+            } else {
+                ctrl->isAutoMode = true;
+            }
+            if (ctrl->gameState == GameState::Init) {
+                start->OnTileTap({});
+                start->OnTileUp();
+            }
+            phase_ = 1;
+            elapsed_ = 0;
+            return Outcome::Pending;
+        }
+        if (!ctrl) return Fail(step, "the song stopped during the demo, now " + CurrentScreen());
+        if (elapsed_ < limit) return Outcome::Pending;
+        ctrl->isAutoMode = false;
+        if (auto* demo = PlayRoot(*ctrl)->GetComponentInChildren<DemoPlayer>(true)) platform::Destroy(demo);
+        return Outcome::Done;
+    }
+    if (c == "miss" || c == "tap") {
+        platform::Vec2 point{pointX_, pointY_};
+        if (phase_ == 0) {
+            if (c == "miss") {
+                if (!MissPoint(point)) return Fail(step, "no song is being played");
+            } else {
+                float x = 0, y = 0;
+                ParseFloat(step.args[0], x);
+                ParseFloat(step.args[1], y);
+                platform::Canvas canvas;  // the reference canvas every screen uses
+                point =
+                    canvas.CanvasToScreen(platform::Screen::width, platform::Screen::height).Apply({x, y});
+            }
+            Pointer(platform::WindowEventType::PointerDown, point);
+            pointX_ = point.x;
+            pointY_ = point.y;
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        Pointer(platform::WindowEventType::PointerUp, point);
+        return Outcome::Done;
+    }
+    if (c == "tap-text") {
+        platform::Button* b = ButtonShowing(step.rest);
+        if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
+        b->Click();
+        return Outcome::Done;
+    }
+    if (c == "back") {
+        platform::InputSystem::OnBackKey.Raise();
+        return Outcome::Done;
+    }
+    if (c == "screenshot") {
+        if (!hooks_.screenshot) return Fail(step, "no screenshots here");
+        if (phase_ == 0) {
+            if (hooks_.keepNextFrame) hooks_.keepNextFrame();
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        platform::Status st = hooks_.screenshot(step.rest);
+        if (!st) return Fail(step, st.error());
+        return Outcome::Done;
+    }
+    if (c == "expect-text") {
+        for (platform::Text* t : VisibleTexts())
+            if (t->text().find(step.rest) != std::string::npos) return Outcome::Done;
+        return Fail(step, "no visible text reads \"" + step.rest + "\" on " + CurrentScreen());
+    }
+    if (c == "quit") {
+        platform::Engine::Current()->Quit();
+        return Outcome::Done;
+    }
+    return Fail(step, "unknown command \"" + c + "\"");
+}
+
+void GameScript::Report(const ScriptStep& step, bool ok) {
+    if (!json_ || !hooks_.print) return;
+    nlohmann::ordered_json j;
+    j["step"] = index_ + 1;
+    j["command"] = step.rest.empty() ? step.command : step.command + " " + step.rest;
+    j["ok"] = ok;
+    j["screen"] = CurrentScreen();
+    j["popups"] = OpenPopups();
+    const UserDataModel* profile =
+        UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
+    j["diamond"] = profile ? profile->diamond : 0;
+    j["exp"] = profile ? profile->exp : 0;
+    hooks_.print(j.dump());
+}
