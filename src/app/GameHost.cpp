@@ -26,6 +26,7 @@
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/services/MeasurementProtocolAnalytics.h"
 #include "platform/services/RestRemoteConfig.h"
+#include "platform/services/desktop/ParseRestClient.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -36,11 +37,14 @@ struct Services {
     platform::AnalyticsEventLog eventLog;
     platform::MeasurementProtocolAnalytics measurement{
         platform::MeasurementProtocolAnalytics::SettingsFromEnvironment()};
+    platform::ParseRestClient cloud;  // started by LocalParserInitialize with the build's settings
     Services() {
         platform::AnalyticsEventLog::SetCurrent(&eventLog);
         platform::AnalyticsBackend::SetCurrent(&measurement);
+        platform::CloudFunctions::SetCurrent(&cloud);
     }
     ~Services() {
+        platform::CloudFunctions::SetCurrent(nullptr);
         platform::AnalyticsBackend::SetCurrent(nullptr);
         platform::AnalyticsEventLog::SetCurrent(nullptr);
     }

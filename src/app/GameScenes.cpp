@@ -12,6 +12,7 @@
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
+#include "online/APIClient.h"
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
@@ -25,6 +26,7 @@
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
 #include "session/GameServices.h"
+#include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
 #include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
@@ -309,6 +311,8 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     auto* helper = g.root->AddComponent<AnalyticHelper>();
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
+    g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<APIClient>();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
     return g;

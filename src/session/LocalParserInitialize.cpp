@@ -61,7 +61,7 @@ void LocalParserInitialize::OnDestroy() {
 void LocalParserInitialize::Start() {
     if (isInit) return;
     Init();
-    Log::Error("device : " + platform::Storage::DeviceUniqueIdentifier());
+    Log::Debug("device : " + platform::Storage::DeviceUniqueIdentifier());
 }
 
 void LocalParserInitialize::Init() {
