@@ -25,8 +25,10 @@ target_link_libraries(tiles_desktop PUBLIC PkgConfig::TILES_CURL)
 
 # Local content server (platform/net/desktop/ContentServer): cpp-httplib. Its defines change the
 # library's class layouts, so they stay with the one file that includes it.
+# zlib gzips text and code it serves (the browser build's page, script and wasm).
 pkg_check_modules(TILES_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-target_link_libraries(tiles_desktop PRIVATE PkgConfig::TILES_HTTPLIB)
+find_package(ZLIB REQUIRED)
+target_link_libraries(tiles_desktop PRIVATE PkgConfig::TILES_HTTPLIB ZLIB::ZLIB)
 
 # Crypto (platform/crypto/desktop): OpenSSL's libcrypto.
 find_package(OpenSSL 3.0 REQUIRED COMPONENTS Crypto)

@@ -11,7 +11,7 @@ namespace {
 enum class Kind { A, B };
 struct Everything {
     std::string s;
-    platform::Text t;
+    platform::NullableText t;
     int32_t i = 0;
     float f = 0;
     bool b = false;

@@ -12,14 +12,14 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
-  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev ca-certificates
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev zlib1g-dev ca-certificates
   # score server: its databases, and the load tool of its benchmark
   libsqlite3-dev libpqxx-dev postgresql wrk
   # content pipeline and fonts
   fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei
-  # browser build check and window tests
-  emscripten xvfb xauth
+  # browser build, its browser tests (chromium driven by playwright-core) and window tests
+  emscripten xvfb xauth chromium
   # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
   curl
 )

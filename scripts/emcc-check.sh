@@ -11,7 +11,7 @@ export NODE_PATH=/usr/share/nodejs
 
 dirs=()
 for d in src/platform src/gameplay src/session src/content src/online src/ui; do [ -d "$d" ] && dirs+=("$d"); done
-mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*/desktop/*' | sort)
+mapfile -t sources < <(find "${dirs[@]}" -name '*.cpp' -not -path '*/desktop/*' -not -path '*/web/*' | sort)
 sources+=(scripts/web/link_check.cpp)
 rm -rf "$out/obj"
 # -Wno-deprecated-experimental-coroutine: the shim uses <experimental/coroutine> on purpose.

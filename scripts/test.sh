@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then checks the shape of the tree (layer rules, formatting) and builds
-# and runs every test: the release build, the sanitizer build and the browser compile check.
+# and runs every test: the release build, the sanitizer build, the thread tests under
+# ThreadSanitizer, short runs of every fuzz target, and the browser build with its test.
+# TILES_FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,13 +30,46 @@ else
   exit "$cloud_rc"
 fi
 
+# Lean builds: no debug information in the release build and line tables only in the sanitizer
+# build (enough for its reports) cut the compile time by about two fifths. Use the debug preset
+# to step through code.
+lean_flags=(
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1"
+)
 for preset in release asan; do
   echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" "${lean_flags[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
 
-echo "== browser compile check"
-bash scripts/emcc-check.sh
+# Only the tests whose code runs on several threads, and only what they link.
+echo "== tsan build"
+cmake --preset tsan "${lean_flags[@]}" >/dev/null
+cmake --build --preset tsan -j "$jobs" --target tiles_thread_tests
+echo "== tsan tests"
+ctest --preset tsan -L thread -j "$jobs"
+
+# The fuzz targets and what they link, then each for a short run from its seed corpus.
+echo "== fuzz build"
+cmake --preset fuzz "${lean_flags[@]}" >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target tiles_fuzz
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name="${target##*/fuzz_}"
+  log="build/fuzz/run-${name}.log"
+  if ! TILES_FUZZ_NO_BUILD=1 bash scripts/fuzz.sh "$name" "${TILES_FUZZ_SECONDS:-20}" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    echo "fuzz $name: failed (input kept in build/fuzz/artifacts-${name})"
+    exit 1
+  fi
+  echo "fuzz $name: $(grep -m1 -o 'number_of_executed_units: [0-9]*' "$log" || echo 'ran')"
+done
+
+# The browser build compiles and links every portable source (a missing back end fails the link),
+# so it stands in for scripts/emcc-check.sh here.
+echo "== browser build and test"
+bash scripts/web.sh
+(cd tests/web && npm ci --no-audit --no-fund --silent && node play.test.mjs)

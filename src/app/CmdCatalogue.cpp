@@ -18,6 +18,8 @@
 #include "platform/net/desktop/CurlTransport.h"
 #include "platform/serial/Json.h"
 #include "platform/services/RestRemoteConfig.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 
 namespace {
@@ -94,6 +96,8 @@ void RunCatalogue(const CatalogueOptions& options) {
         throw CLI::RuntimeError(kExitBadInput);
     }
 
+    // Killed catalogue stores of earlier runs leave large temp files in the data folder.
+    platform::File::RemoveStaleTempFiles(platform::Storage::DataDir());
     platform::RestRemoteConfig remote(platform::RestRemoteConfig::SettingsFromEnvironment());
     platform::RemoteConfigBackend::SetCurrent(&remote);
     {
@@ -104,12 +108,12 @@ void RunCatalogue(const CatalogueOptions& options) {
         auto* config = node->AddComponent<RemoteConfigService>();
         auto* services = node->AddComponent<GameServices>();
 
-        // Remote configuration first, at most 5 s of frame time; not at all offline or when no
-        // configuration service is set up, as then no fetch runs.
+        // Remote configuration first, at most 5 s of frame time; not at all offline, when no
+        // configuration service is set up (no fetch runs) or once no fetched values can come.
         float waited = 0;
         const bool fetching = platform::Http::IsInternetReachable() &&
                               remote.CheckDependencies() == platform::DependencyStatus::Available;
-        while (fetching && waited < kConfigWait && !config->initCompleted) {
+        while (fetching && waited < kConfigWait && !config->initCompleted && !config->fetchUnavailable) {
             Frame(engine);
             waited += platform::Time::deltaTime;
         }

@@ -44,6 +44,10 @@ void Write(const std::string& tool, const std::string& out, const std::string& j
     T record{};
     if (platform::Status s = platform::FromJson(*doc, record); !s) Fail(tool, jsonPath + ": " + s.error());
     const std::string bytes = platform::ToNrbf(record);
+    // Writes of this file that were killed before their rename left temp files beside it.
+    const std::filesystem::path target(out);
+    platform::File::RemoveStaleTempFiles(target.has_parent_path() ? target.parent_path().string() : ".",
+                                         target.filename().string());
     if (platform::Status s = platform::File::WriteAtomic(out, bytes); !s) Fail(tool, s.error());
     if (json)
         std::cout << platform::Json{{"file", out}, {"bytes", bytes.size()}}.dump() << "\n";

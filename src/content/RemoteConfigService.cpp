@@ -35,7 +35,9 @@ void RemoteConfigService::OnDestroy() {
 }
 
 void RemoteConfigService::Update() {
-    if (IsTheInstance() && backend_) backend_->Poll();
+    if (!IsTheInstance()) return;
+    if (*fixFailed_) fetchUnavailable = true;
+    if (backend_) backend_->Poll();
 }
 
 void RemoteConfigService::Init() {
@@ -43,6 +45,7 @@ void RemoteConfigService::Init() {
     if (!backend_) {
         Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
                    platform::ToString(DependencyStatus::UnavailableMissing));
+        fetchUnavailable = true;
         return;
     }
     if (backend_->CheckDependencies() == DependencyStatus::Available) {
@@ -52,12 +55,14 @@ void RemoteConfigService::Init() {
     // The fix ends on a worker thread: from there only the back end is touched, never the service.
     std::weak_ptr<RemoteConfigService*> alive = alive_;
     platform::RemoteConfigBackend* backend = backend_;
-    backend_->FixDependencies([alive, backend](DependencyStatus status) {
-        if (status == DependencyStatus::Available)
+    std::shared_ptr<std::atomic<bool>> fixFailed = fixFailed_;
+    backend_->FixDependencies([alive, backend, fixFailed](DependencyStatus status) {
+        if (status == DependencyStatus::Available) {
             StartFetch(*backend, alive);
-        else
-            Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                       platform::ToString(status));
+            return;
+        }
+        Log::Error(std::string("Could not resolve all Firebase dependencies: ") + platform::ToString(status));
+        *fixFailed = true;  // read by Update on the main thread; outlives the service if need be
     });
 }
 
@@ -119,10 +124,16 @@ void RemoteConfigService::OnFetchComplete(FetchOutcome outcome) {
 }
 
 void RemoteConfigService::ApplyRemoteConfig() {
+    const std::vector<std::string> keys = backend_->Keys();
+    if (keys.empty()) {
+        // Nothing to apply, and nothing more will come: the current configuration stays.
+        Log::Debug("Remote config: the fetch brought no values");
+        fetchUnavailable = true;
+        return;
+    }
     // Each remote value is the JSON text of its member, pasted in as it is.
     std::string text = "{";
-    for (const std::string& key : backend_->Keys())
-        text += "\"" + key + "\":" + backend_->GetString(key) + ",";
+    for (const std::string& key : keys) text += "\"" + key + "\":" + backend_->GetString(key) + ",";
     text.pop_back();
     text += "}";
 

@@ -2,6 +2,7 @@
 // Keeps the current remote configuration: at creation the stored copy (or the built-in one, or the
 // defaults), then the values of one fetch from the remote configuration service, applied, stored for
 // the next start and announced with OnFetchCompleted.
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ public:
     // A built-in JSON copy set up with the scene; preferred over the built-in resource.
     std::optional<std::string> localConfig;
     bool initCompleted = false;
+    // True once it is known that this process gets no fetched values: no service configured, its
+    // dependencies not fixable, or an answer without any value. Start-up stops waiting then.
+    bool fetchUnavailable = false;
     RemoteConfig remoteConfig;
 
     // The back end defaults to RemoteConfigBackend::Current() when none is given.
@@ -54,4 +58,6 @@ private:
     bool builtInOnly_ = false;
     // Completions from other threads check this before touching the service.
     std::shared_ptr<RemoteConfigService*> alive_ = std::make_shared<RemoteConfigService*>(this);
+    // Set by the dependency fix's worker thread when no fetch will come.
+    std::shared_ptr<std::atomic<bool>> fixFailed_ = std::make_shared<std::atomic<bool>>(false);
 };

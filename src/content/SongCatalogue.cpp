@@ -5,6 +5,7 @@
 #include "content/BuiltinAssets.h"
 #include "content/RemoteConfigService.h"
 #include "content/StoredCatalogue.h"
+#include "content/XLoader.h"
 #include "content/XReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -47,9 +48,10 @@ std::string SongCatalogue::FileNameOfUrl(const std::string& url) {
     }
     const size_t last = path.rfind('/');
     std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
-    // The URL comes from the remote configuration: it names a file in the data directory, nothing else.
+    // The URL comes from the remote configuration: it names a file in the data directory, never one
+    // of the game's own.
     if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string_view("\\\0:", 3)) != name.npos)
+        name.find_first_of(std::string_view("\\\0:", 3)) != name.npos || XLoader::IsReservedFileName(name))
         return SONGLOCAL_KEY;
     return std::string(name);
 }

@@ -64,7 +64,7 @@ public:
 
     Source source() const { return source_; }
     // The stored copy's name: the URL's last path segment, or SONGLOCAL_KEY when it has none (or
-    // one that is not a plain file name).
+    // one that is not a plain file name, or names one of the game's own files).
     static std::string FileNameOfUrl(const std::string& url);
     // The songs of a catalogue table (tab-separated, first row the column names).
     static platform::Status ReadTable(std::string_view text, std::vector<SongDataModel>& out);

@@ -5,6 +5,7 @@
 
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "platform/render/Sprite.h"
@@ -54,6 +55,15 @@ std::string FileUrl(const std::string& path) {
     return url;
 }
 
+// Whether a body can be the file its extension names, so that an error page or a stray answer never
+// stands in for a song from then on. Other kinds are kept as they come, when not empty.
+bool LooksLikeItsKind(const std::string& extension, std::string_view bytes) {
+    if (extension == "mp3")
+        return platform::AudioDecoders::LooksLikeMpeg(bytes) || platform::AudioDecoders::Recognizes(bytes);
+    if (extension == "mid") return bytes.substr(0, 4) == "MThd";
+    return !bytes.empty();
+}
+
 }  // namespace
 
 void WebRequest::OnSecondInstance() {
@@ -88,6 +98,7 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
                                      std::string requestId) {
     const std::string fileName = CombineFileSong(key, extension);
     const std::string id = requestId.empty() ? key : requestId;
+    const std::string remote = uri;
     bool local = false;
     if (IsFileExist(fileName)) {
         uri = FileUrl(GetLocalPath(fileName));
@@ -99,28 +110,42 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
         if (onCompleted) onCompleted(std::nullopt);
         co_return;
     }
-    platform::AbortUnlessDone guard{HttpRequest::Get(uri)};
-    const auto request = guard.request;
-    request->Send();
-    while (!request->isDone()) {
-        if (onProgress) onProgress(std::clamp(request->downloadProgress(), 0.0f, 1.0f));
-        co_await platform::NextFrame{};
-    }
-    if (request->isNetworkError() || request->isHttpError()) {
-        Log::Warning("Error: " + request->error());
-        if (onCompleted) onCompleted(std::nullopt);
-        co_await platform::NextFrame{};
+    for (bool again = true;; again = false) {
+        platform::AbortUnlessDone guard{HttpRequest::Get(uri)};
+        const auto request = guard.request;
+        request->Send();
+        while (!request->isDone()) {
+            if (onProgress) onProgress(std::clamp(request->downloadProgress(), 0.0f, 1.0f));
+            co_await platform::NextFrame{};
+        }
+        if (request->isNetworkError() || request->isHttpError()) {
+            Log::Warning("Error: " + request->error());
+            if (onCompleted) onCompleted(std::nullopt);
+            co_await platform::NextFrame{};
+            co_return;
+        }
+        const bool usable = LooksLikeItsKind(extension, request->bytes());
+        if (local && !usable && again) {
+            // A damaged cached file: gone, and fetched once more from the network.
+            Log::Warning("Cached file " + fileName + " is not a ." + extension + " file: fetching it again");
+            platform::File::Remove(GetLocalPath(fileName));
+            uri = remote;
+            local = false;
+            continue;
+        }
+        if (onProgress) onProgress(1.0f);
+        RequestResult result;
+        result.request = request;
+        result.id = id;
+        result.extension = extension;
+        if (onCompleted) onCompleted(std::move(result));
+        // Written after the caller has the file: the bytes stay in the request either way.
+        if (!local && usable)
+            SaveFile(request->bytes(), fileName);
+        else if (!local)
+            Log::Warning("Not cached: " + remote + " is not a ." + extension + " file");
         co_return;
     }
-    if (onProgress) onProgress(1.0f);
-    RequestResult result;
-    result.request = request;
-    result.id = id;
-    result.extension = extension;
-    if (onCompleted) onCompleted(std::move(result));
-    // Written after the caller has the file: the bytes stay in the request either way. An empty
-    // body is not kept, or it would stand in for the file from then on.
-    if (!local && request->downloadedBytes() > 0) SaveFile(request->bytes(), fileName);
 }
 
 std::shared_ptr<platform::AudioClip> WebRequest::RequestResult::audioClip() const {

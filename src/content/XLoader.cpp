@@ -1,7 +1,10 @@
 #include "content/XLoader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
+#include "content/RemoteConfigService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "platform/crypto/Crypto.h"
@@ -77,6 +80,10 @@ void XLoader::LoadCacheOrDowload(const std::string& path, OnCompleted onComplete
         if (onError) onError("File name is empty!");
         return;
     }
+    if (IsReservedFileName(ValidateFileName(fileName))) {
+        if (onError) onError("File name is reserved for the game's own files: " + fileName);
+        return;
+    }
     if (auto bytes = LoadAndCacheEmbedFile(fileName)) {
         if (onCompleted) onCompleted(StripBom(std::move(*bytes)), "cache");
         return;
@@ -127,6 +134,23 @@ std::string XLoader::ValidateFileName(const std::string& fileName) {
     // "." and ".." would name the data directory or its parent, never a file in the cache.
     if (kept == "." || kept == "..") return "";
     return kept;
+}
+
+bool XLoader::IsReservedFileName(std::string_view fileName) {
+    const auto lower = [](std::string_view text) {
+        std::string s(text);
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    // The profile store (session layer) names its file so; a test holds the two names together.
+    static const std::string profile = lower("USERDATA_PROFILE");
+    static const std::string config = lower(RemoteConfigService::REMOTE_CONFIG_FILENAME);
+    const std::string name = lower(fileName);
+    // The profile's backup and the copies kept aside when it is damaged start with its name.
+    if (name.rfind(profile, 0) == 0 || name == config || name == "device_id" || name == "prefs.json")
+        return true;
+    const bool backup = name.size() >= 4 && name.compare(name.size() - 4, 4, ".bak") == 0;
+    return backup || platform::File::TempFileOwner(name).has_value();
 }
 
 void XLoader::SaveFile(std::string_view data, const std::string& fileName, bool encrypt) {

@@ -48,6 +48,10 @@ public:
     static std::string GetLocalPath(const std::string& fileName);
     static bool Exists(const std::string& fileName);
     static std::string ValidateFileName(const std::string& fileName);
+    // Names of the game's own files in the data folder (profile and its backup, settings, device id,
+    // stored configuration, temp and backup files), in any letter case: never the name a download
+    // is kept under, whatever its address says.
+    static bool IsReservedFileName(std::string_view fileName);
 
     // A text, stored as UTF-8, enciphered with VCL when `encrypt` is true.
     static void SaveFile(std::string_view data, const std::string& fileName, bool encrypt);

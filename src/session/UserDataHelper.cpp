@@ -68,8 +68,19 @@ void UserDataHelper::Init() {
         return;
     }
     Log::Error(std::string(PROFILE_KEY) + " can not be read: " + loaded.error());
+    // The previous save stands in for a damaged one; a missing profile is a first start, not damage.
+    auto previous =
+        platform::FileHelper::ReadObject<UserDataModel>(platform::FileHelper::PathOf(PROFILE_BACKUP));
     // Only a file kept aside may be replaced; otherwise it stays the one copy of the player's data.
-    StartNewProfile(KeepDamagedFileAside(path));
+    const bool kept =
+        KeepDamagedFileAside(path, previous ? "went back to the previous save" : "started a new profile");
+    if (kept && previous) {
+        user_data = std::make_shared<UserDataModel>(std::move(*previous));
+        WriteProfile();  // nothing at the profile's name now, so the backup stays as it is
+        IsInit = true;
+        return;
+    }
+    StartNewProfile(kept);
 }
 
 void UserDataHelper::StartNewProfile(bool mayWrite) {
@@ -93,7 +104,7 @@ bool UserDataHelper::SaveLocal() {
 }
 
 bool UserDataHelper::WriteProfile() {
-    return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY);
+    return platform::FileHelper::SaveObjectToLocal(*user_data, PROFILE_KEY, PROFILE_BACKUP);
 }
 
 bool UserDataHelper::IsLogin() const {
@@ -141,7 +152,7 @@ void ProfileCloud::UnlinkFBAndParse(UserDataHelper& store) {
     if (store.user_data) store.user_data->UnlinkFB();
 }
 
-bool UserDataHelper::KeepDamagedFileAside(const std::string& path) {
+bool UserDataHelper::KeepDamagedFileAside(const std::string& path, const char* then) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -154,18 +165,9 @@ bool UserDataHelper::KeepDamagedFileAside(const std::string& path) {
                    "); it is left as it is and this session's progress will not be saved");
         return false;
     }
-    Log::Error("-----> The stored profile cannot be read; kept it as " + aside +
-               " and started a new profile");
+    Log::Error("-----> The stored profile cannot be read; kept it as " + aside + " and " + then);
     return true;
 }
 
-// A save cut short by a crash leaves its temp file behind; the stored profile itself is whole.
-void UserDataHelper::RemoveStaleTempFiles() {
-    std::error_code ec;
-    const std::string prefix = std::string(PROFILE_KEY) + ".tmp-";
-    std::filesystem::directory_iterator it(platform::FileHelper::DataPath(), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0) File::Remove(it->path().string());
-    }
-}
+// Saves cut short by a crash leave their temp files behind; the stored files themselves are whole.
+void UserDataHelper::RemoveStaleTempFiles() { File::RemoveStaleTempFiles(platform::FileHelper::DataPath()); }

@@ -18,6 +18,8 @@
 class UserDataHelper : public platform::SingletonMono<UserDataHelper> {
 public:
     static constexpr const char* PROFILE_KEY = "USERDATA_PROFILE";
+    // The save before the last one, kept beside it by every save: a damaged profile falls back to it.
+    static constexpr const char* PROFILE_BACKUP = "USERDATA_PROFILE.bak";
     static constexpr float TIME_UPDATE = 60;
 
     // The online layer's half; none until it is installed.
@@ -51,8 +53,8 @@ public:
 
 private:
     bool WriteProfile();
-    // True when the file was renamed out of the way.
-    bool KeepDamagedFileAside(const std::string& path);
+    // True when the file was renamed out of the way; `then` says what happens next, for the log.
+    bool KeepDamagedFileAside(const std::string& path, const char* then);
     // A new live profile; written at once only when nothing of the player's can be lost by it.
     void StartNewProfile(bool mayWrite);
     void RemoveStaleTempFiles();

@@ -54,6 +54,18 @@ TEST(CmdCatalogue, RejectsAUrlItCannotLoad) {
     EXPECT_EQ(Tiles("", "catalogue --help").code, 0);
 }
 
+TEST(CmdCatalogue, NoRemoteConfigurationServiceMeansNoWaitForIt) {
+    TempDir data, content;
+    ASSERT_TRUE(
+        platform::File::WriteAtomic(content / "songs.txt", "id\tsongName\tlocation\n7\tSeven\thot\n").ok());
+    TilesRun r = Tiles("TILES_REMOTE_CONFIG_URL=", "--verbose --data-dir " + data.path() +
+                                                       " catalogue --json --song-url file://" +
+                                                       content.path() + "/songs.txt");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Remote config time out"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Could not resolve all Firebase dependencies"), std::string::npos) << r.err;
+}
+
 // The stored copy from a good download survives whatever a broken server answers next, and is the
 // catalogue those starts show.
 TEST(CmdCatalogue, JunkFromTheServerNeverReplacesTheStoredCopy) {

@@ -8,6 +8,7 @@
 #include "platform/serial/Nrbf.h"
 #include "platform/storage/File.h"
 #include "session/UserDataModel.h"
+#include "support/DeadProcess.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
 
@@ -78,4 +79,19 @@ TEST(CmdSongs, CatalogueCopyRoundTrips) {
     auto d = Tiles("songs dump " + (dir / "songs.bin") + " --json", dir);
     ASSERT_EQ(d.code, 0) << d.err;
     EXPECT_EQ(d.out, json + "\n");
+}
+
+// A killed write of the same file left its temp behind; a live writer's temp is not touched.
+TEST(CmdProfile, WriteSweepsTempFilesOfKilledWritesOfThatFile) {
+    TempDir dir;
+    Write(dir / "in.json", "{\"diamond\":5}");
+    const std::string killed = dir / ("USERDATA_PROFILE.tmp-" + std::to_string(DeadProcessId()) + "-0");
+    const std::string running = dir / ("USERDATA_PROFILE.tmp-" + std::to_string(::getpid()) + "-0");
+    const std::string other = dir / ("songs.bin.tmp-" + std::to_string(DeadProcessId()) + "-0");
+    for (const auto& path : {killed, running, other}) Write(path, std::string(4096, 'x'));
+    auto w = Tiles("profile write " + (dir / "USERDATA_PROFILE") + " --from-json " + (dir / "in.json"), dir);
+    ASSERT_EQ(w.code, 0) << w.err;
+    EXPECT_FALSE(platform::File::Exists(killed));
+    EXPECT_TRUE(platform::File::Exists(running));
+    EXPECT_TRUE(platform::File::Exists(other));  // another file's: left to its own writer
 }

@@ -272,6 +272,44 @@ TEST(RestRemoteConfig, FailuresAndMissingSettings) {
     }
 }
 
+// Start-up waits for the fetch only while values may still come.
+TEST(RemoteConfigService, NoServiceOrAnAnswerWithoutValuesEndsTheWaitAtOnce) {
+    {
+        ConfigStart start;  // no back end installed at all
+        ASSERT_EQ(platform::RemoteConfigBackend::Current(), nullptr);
+        platform::Node* node = platform::Node::Create("config");
+        node->AddComponent<gc::MainThread>();
+        EXPECT_TRUE(node->AddComponent<RemoteConfigService>()->fetchUnavailable);
+    }
+    {
+        ConfigStart start;  // configured nowhere: the dependency fix fails on its worker thread
+        start.remote.dependencies = platform::DependencyStatus::UnavailableMissing;
+        start.remote.afterFix = platform::DependencyStatus::UnavailableMissing;
+        start.Create();
+        start.engine.RunFrames(2);
+        EXPECT_TRUE(start.service->fetchUnavailable);
+        EXPECT_FALSE(start.service->initCompleted);
+    }
+    {
+        ConfigStart start;  // an answer with no entries
+        start.Create();
+        EXPECT_FALSE(start.service->fetchUnavailable);
+        start.FinishFetch();
+        EXPECT_TRUE(start.service->fetchUnavailable);
+        EXPECT_FALSE(start.service->initCompleted);
+        EXPECT_EQ(start.announced, 0);
+        EXPECT_FALSE(start.Stored().has_value());
+    }
+    {
+        ConfigStart start;  // values: applied, and the wait ends on initCompleted as before
+        start.remote.values = {{"maxContinueCount", "3"}};
+        start.Create();
+        start.FinishFetch();
+        EXPECT_TRUE(start.service->initCompleted);
+        EXPECT_FALSE(start.service->fetchUnavailable);
+    }
+}
+
 // Remote values are outside input: ones outside their meaning fall back to the defaults, with a
 // warning, whether they come from the fetch or from the stored copy of an earlier one.
 TEST(RemoteConfigService, ValuesOutsideTheirMeaningAreRejected) {

@@ -368,8 +368,36 @@ TEST(SongCatalogue, StoredCopyNameComesFromTheUrl) {
         {"http://h/a\\..\\x", "SONGLOCAL_KEY"},
         {"file:///srv/songs.txt", "songs.txt"},
         {"", "SONGLOCAL_KEY"},
+        // Never one of the game's own files, whatever the address.
+        {"http://h/x/USERDATA_PROFILE", "SONGLOCAL_KEY"},
+        {"http://h/x/userdata_profile.BAK", "SONGLOCAL_KEY"},
+        {"http://h/x/USERDATA_PROFILE.damaged-20260101-000000", "SONGLOCAL_KEY"},
+        {"http://h/x/device_id", "SONGLOCAL_KEY"},
+        {"http://h/x/prefs.json?x=1", "SONGLOCAL_KEY"},
+        {"http://h/x/remote_config.txt", "SONGLOCAL_KEY"},
+        {"http://h/x/songs.txt.tmp-123-0", "SONGLOCAL_KEY"},
+        {"http://h/x/songs.bak", "SONGLOCAL_KEY"},
+        {"http://h/x/USERDATA.txt", "USERDATA.txt"},
     };
     for (auto [url, name] : cases) EXPECT_EQ(SongCatalogue::FileNameOfUrl(url), name) << url;
+}
+
+TEST(SongCatalogue, DownloadFromAnAddressNamingTheProfileLeavesTheProfileAlone) {
+    CatalogueStart start;
+    const std::string url = "http://content.test/evil/USERDATA_PROFILE";
+    const std::string profile = "the player's profile";
+    ASSERT_TRUE(platform::File::WriteAtomic(platform::Storage::PathOf("USERDATA_PROFILE"), profile));
+    start.http.answers[url] = FakeHttp::Answer::Ok(kServerTable);
+    start.Build();
+    start.config->remoteConfig.songUrl = url;
+    start.Apply();
+    start.engine.RunSeconds(1);
+    EXPECT_EQ(start.completed, 1);
+    EXPECT_EQ(start.catalogue().source(), SongCatalogue::Source::Online);
+    EXPECT_EQ(*platform::File::ReadAll(platform::Storage::PathOf("USERDATA_PROFILE")), profile);
+    auto stored = StoredCatalogue::LoadObjectFromLocal(SongCatalogue::SONGLOCAL_KEY);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(Ids(*stored), (std::vector<int32_t>{148, 31, 7}));
 }
 
 TEST(SongCatalogue, EmbedLookupCachesHitsOnly) {

@@ -89,7 +89,7 @@ TEST(WebRequestNames, VietnameseLettersBecomePlainAscii) {
 }
 
 TEST_F(WebRequestTest, DownloadReportsProgressCompletesThenKeepsTheFile) {
-    std::string body(30000, 'M');
+    std::string body = "MThd" + std::string(30000, 'M');
     std::string url = Serve("/songs/12.mid", body);
     server.AddFault({.chunkBytes = 3000, .chunkDelayMs = 10});
     auto f = Get(url, "mid");
@@ -211,6 +211,45 @@ TEST_F(WebRequestTest, EmptyBodyIsHandedOnButNotCached) {
     auto f = Get(Serve("/songs/empty.mid", ""), "mid");
     ASSERT_TRUE(f.result);
     EXPECT_FALSE(WebRequest::IsFileExist("12FurEliseBeethoven.mid"));
+}
+
+// An error page or any other answer that is not the file never enters the cache; a cached file that
+// is not what its name says is fetched again, once.
+TEST_F(WebRequestTest, OnlySongFilesOfTheirKindAreCached) {
+    const std::string page = "<!DOCTYPE html><html><body>502 Bad Gateway</body></html>";
+    const std::string mp3 = std::string("\xFF\xFB\x90\x64", 4) + std::string(400, '\0');
+    const std::string mid = "MThd" + std::string(10, '\0');
+    struct Case {
+        std::string extension, served;
+        bool cached;
+    } cases[] = {{"mp3", page, false},       {"mid", page, false}, {"mp3", mp3, true},
+                 {"mp3", "ID3" + mp3, true}, {"mid", mid, true},   {"mid", "RIFF", false}};
+    for (const auto& c : cases) {
+        TempDataDir fresh;
+        LogCapture log;
+        auto f = Get(Serve("/songs/x." + c.extension, c.served), c.extension);
+        ASSERT_TRUE(f.result) << c.served;  // the caller still gets the answer and judges it
+        EXPECT_EQ(WebRequest::IsFileExist("12FurEliseBeethoven." + c.extension), c.cached) << c.served;
+        EXPECT_EQ(log.Contains("Not cached: "), !c.cached) << c.served;
+    }
+
+    for (const bool serverMended : {true, false}) {
+        TempDataDir fresh;
+        ASSERT_TRUE(WebRequest::SaveFile(page, "12FurEliseBeethoven.mp3"));  // cached by an older build
+        const std::string url = Serve("/songs/12.mp3", serverMended ? mp3 : page);
+        const size_t before = server.RequestCount();
+        LogCapture log;
+        auto f = Get(url, "mp3");
+        ASSERT_TRUE(f.result);
+        EXPECT_EQ(server.RequestCount(), before + 1);  // once, never in a loop
+        EXPECT_EQ(f.result->request->url(), url);
+        EXPECT_TRUE(log.Contains("is not a .mp3 file: fetching it again"));
+        if (serverMended) {
+            EXPECT_EQ(*File::ReadAll(Storage::PathOf("12FurEliseBeethoven.mp3")), mp3);
+        } else {
+            EXPECT_FALSE(WebRequest::IsFileExist("12FurEliseBeethoven.mp3"));
+        }
+    }
 }
 
 TEST_F(WebRequestTest, SongMp3UsesTheSongKeyAsDefaultId) {

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "content/RemoteConfigService.h"
 #include "content/XLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Storage.h"
+#include "session/UserDataHelper.h"
 #include "support/NetHarness.h"
 
 using namespace platform;
@@ -163,6 +165,23 @@ TEST_F(XLoaderTest, FailuresReachOnErrorWithTheirMessages) {
     engine.Frame();
     EXPECT_EQ(XLoader::Instance, nullptr);
     EXPECT_EQ(Load(empty).error, "Instance is null!");
+}
+
+// An address ending in one of the game's own file names neither reads that file as the download
+// nor overwrites it.
+TEST_F(XLoaderTest, AddressesNamingTheGamesOwnFilesAreRefused) {
+    EXPECT_TRUE(XLoader::IsReservedFileName(UserDataHelper::PROFILE_KEY));
+    EXPECT_TRUE(XLoader::IsReservedFileName(UserDataHelper::PROFILE_BACKUP));
+    EXPECT_TRUE(XLoader::IsReservedFileName(RemoteConfigService::REMOTE_CONFIG_FILENAME));
+    for (const std::string name : {"USERDATA_PROFILE", "device_id", "prefs.json", "remote_config.txt",
+                                   "USERDATA_PROFILE.bak", "Prefs.JSON"}) {
+        ASSERT_TRUE(File::WriteAtomic(data / name, "the game's own"));
+        auto out = Load(Serve("/evil/" + name, "KEY\tEnglish\n"));
+        ASSERT_TRUE(out.done) << name;
+        EXPECT_EQ(out.error, "File name is reserved for the game's own files: " + name);
+        EXPECT_EQ(*File::ReadAll(data / name), "the game's own") << name;
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(XLoaderTest, CutOffAndSilentDownloadsLeaveNothingInTheCache) {

@@ -250,3 +250,39 @@ TEST(CurlTransportTls, RefusesAServerWhoseCertificateIsNotTrusted) {
     EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
     EXPECT_EQ(r->bytes(), "");
 }
+
+// A key sent to one server must never reach another through a redirect; requests without one still
+// follow redirects.
+TEST_F(CurlTransportTest, RequestsWithCredentialsFollowNoRedirect) {
+    TempDir otherRoot;
+    ContentServer other(otherRoot.path());
+    ASSERT_TRUE(other.Start().ok());
+    std::vector<std::string> keysSeenElsewhere;
+    other.Handle("POST", "/fetch", [&](const ContentServer::Request& r) {
+        for (const auto& [name, value] : r.headers)
+            if (name == "X-Goog-Api-Key") keysSeenElsewhere.push_back(value);
+        return ContentServer::Response{.body = "{\"entries\":{}}"};
+    });
+    ASSERT_TRUE(File::WriteAtomic(otherRoot / "moved.txt", "moved here").ok());
+    for (const char* path : {"/fetch", "/moved"}) {
+        const std::string target = other.Url(std::string(path) == "/fetch" ? "/fetch" : "/moved.txt");
+        server.Handle(std::string(path) == "/fetch" ? "POST" : "GET", path, [target](const auto&) {
+            return ContentServer::Response{.status = 307, .body = "see there", .location = target};
+        });
+    }
+
+    auto keyed = HttpRequest::PostBody(server.Url("/fetch"), "{}", "application/json");
+    keyed->SetHeader("X-Goog-Api-Key", "k123");
+    keyed->SetTimeout(10);
+    keyed->Send();
+    ASSERT_TRUE(RunUntil([&] { return keyed->isDone(); }));
+    EXPECT_TRUE(keyed->isNetworkError());
+    EXPECT_EQ(keyed->responseCode(), 307);
+    EXPECT_NE(keyed->error().find("not followed"), std::string::npos) << keyed->error();
+    EXPECT_EQ(other.RequestCount(), 0u);
+    EXPECT_TRUE(keysSeenElsewhere.empty());
+
+    auto plain = Fetch(server.Url("/moved"));
+    EXPECT_FALSE(plain->isNetworkError()) << plain->error();
+    EXPECT_EQ(plain->text(), "moved here");
+}

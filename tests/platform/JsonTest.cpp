@@ -101,3 +101,37 @@ TEST(Json, AbsentTextsAndListsWriteTheirEmptyFormAndNullReadsAsAbsent) {
     EXPECT_TRUE(back->name.isNull());
     EXPECT_EQ(back->ids.get(), (std::vector<int32_t>{1, 2}));
 }
+
+// Hostile nesting is refused before a document is built, at any depth and through every reader.
+TEST(Json, NestingDeeperThanTheLimitIsAnError) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        int depth;
+        const char *open, *close;
+        bool ok;
+    };
+    const Case cases[] = {
+        {64, "[", "]", true},          {65, "[", "]", false},     {64, "{\"a\":", "}", true},
+        {65, "{\"a\":", "}", false},   {200000, "[", "]", false}, {200000, "{\"a\":", "}", false},
+        {70, "[{\"a\":", "}]", false},
+    };
+    for (const auto& c : cases) {
+        auto j = ParseJsonText(nested(c.depth, c.open, c.close));
+        EXPECT_EQ(j.ok(), c.ok) << c.depth << " " << c.open;
+        if (!c.ok) {
+            ASSERT_FALSE(j);
+            EXPECT_EQ(j.error(), "not valid JSON: nested deeper than 64 levels") << c.depth;
+        }
+    }
+    // Unclosed nesting too: the depth is refused without reading to the (missing) end.
+    EXPECT_FALSE(ParseJsonText(std::string(100000, '[')));
+    auto config = FromJsonText<Config>("{\"tabs\":" + nested(100, "[", "]") + "}");
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error(), "not valid JSON: nested deeper than 64 levels");
+}

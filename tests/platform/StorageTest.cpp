@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
+#include "support/DeadProcess.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -55,6 +57,75 @@ TEST(File, CrashBetweenWriteAndRenameLeavesTheOldFile) {
     EXPECT_TRUE(File::Exists(temp));  // what a crash would leave: a stray temp file, never a broken target
     ASSERT_TRUE(File::WriteAtomic(path, "new"));
     EXPECT_EQ(*File::ReadAll(path), "new");
+}
+
+// The browser build persists its data directory after each change, so every change must be told and
+// a failed one must not be.
+TEST(File, ChangesAreToldOnceEachAndFailuresNotAtAll) {
+    TempDataDir dir;
+    std::vector<std::string> told;
+    File::SetAfterChangeHook([&](const std::string& p) { told.push_back(p); });
+    const std::string a = Storage::PathOf("a"), b = Storage::PathOf("b");
+    ASSERT_TRUE(File::WriteAtomic(a, "1"));
+    ASSERT_TRUE(File::Rename(a, b));
+    EXPECT_TRUE(File::Remove(b));
+    EXPECT_FALSE(File::Remove(b));     // nothing there: no change
+    EXPECT_FALSE(File::Rename(a, b));  // no source: no change
+    File::SetBeforeRenameHookForTesting([](const std::string&) { return false; });
+    EXPECT_FALSE(File::WriteAtomic(a, "2"));  // interrupted: the target is untouched
+    File::SetBeforeRenameHookForTesting(nullptr);
+    File::SetAfterChangeHook(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{a, b, b}));
+}
+
+TEST(File, TempFilesOfAtomicWritesAreKnownByName) {
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"USERDATA_PROFILE.tmp-4242-0", 4242},
+        {"songdata_global.txt.tmp-17-305", 17},
+        {"a.tmp-1-2.tmp-99-3", 99},
+        {"USERDATA_PROFILE", std::nullopt},
+        {".tmp-5-1", std::nullopt},
+        {"x.tmp-5", std::nullopt},
+        {"x.tmp-5-", std::nullopt},
+        {"x.tmp--1", std::nullopt},
+        {"x.tmp-0-1", std::nullopt},
+        {"x.tmp-5-1a", std::nullopt},
+        {"x.tmp-99999999999999999999-1", std::nullopt},
+    };
+    for (const auto& [name, owner] : cases) EXPECT_EQ(File::TempFileOwner(name), owner) << name;
+}
+
+// A killed save leaves NAME.tmp-PID-N; once PID is gone nothing will ever rename it.
+TEST(File, StaleTempFilesOfDeadProcessesAreRemoved) {
+    TempDir dir;
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string live = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> names = {
+        "USERDATA_PROFILE",
+        "USERDATA_PROFILE.tmp-" + dead + "-0",
+        "songs.txt.tmp-" + dead + "-7",
+        "prefs.json.tmp-" + live + "-1",
+        "prefs.json.tmp-" + self + "-2",
+        "notes.tmp-x-1",
+    };
+    for (const auto& n : names) ASSERT_TRUE(File::WriteAtomic(dir / n, "bytes"));
+    const auto left = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            found.push_back(e.path().filename());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir.path(), "songs.txt"), 1);  // that file's only
+    EXPECT_TRUE(File::Exists(dir / ("USERDATA_PROFILE.tmp-" + dead + "-0")));
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir.path()), 1);
+    std::vector<std::string> kept = {"USERDATA_PROFILE", "notes.tmp-x-1", "prefs.json.tmp-" + live + "-1",
+                                     "prefs.json.tmp-" + self + "-2"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left(), kept);
+    EXPECT_EQ(File::RemoveStaleTempFiles(dir / "missing"), 0);
 }
 
 TEST(File, MissingFileIsAnErrorWithTheReason) {

@@ -12,6 +12,7 @@
 #include "platform/storage/FileHelper.h"
 #include "platform/storage/Storage.h"
 #include "session/UserDataHelper.h"
+#include "support/DeadProcess.h"
 #include "support/TempDir.h"
 
 using platform::Engine;
@@ -308,9 +309,72 @@ TEST(UserDataHelper, ASaveCutAtAnyMomentLeavesTheOldOrTheNewProfile) {
 
     // The next start sweeps the crashed saves' leftovers.
     Store next;
-    ASSERT_TRUE(File::WriteAtomic(next.Path() + ".tmp-1-1", "left over"));
+    ASSERT_TRUE(
+        File::WriteAtomic(next.Path() + ".tmp-" + std::to_string(DeadProcessId()) + "-1", "left over"));
     next.helper->Init();
     EXPECT_EQ(next.DataFiles(), std::vector<std::string>{"USERDATA_PROFILE"});
+}
+
+// Each save keeps the one before it; a damaged profile then costs the player one save, not all.
+TEST(UserDataHelper, EverySaveKeepsThePreviousOneAsBackup) {
+    Store s;
+    StoreProfile(111);
+    s.helper->Init();
+    const std::string first = *File::ReadAll(s.Path());
+    s.helper->user_data->diamond = 222;
+    ASSERT_TRUE(s.helper->SaveLocal());
+    EXPECT_EQ(*File::ReadAll(s.Path()), ToNrbf(*s.helper->user_data));  // the main file's bytes as ever
+    EXPECT_EQ(*File::ReadAll(s.dir / "USERDATA_PROFILE.bak"), first);
+    s.helper->user_data->diamond = 333;
+    ASSERT_TRUE(s.helper->SaveLocal());
+    EXPECT_EQ(s.Stored().diamond, 333);
+    auto backup = platform::FileHelper::ReadObject<UserDataModel>(s.dir / "USERDATA_PROFILE.bak");
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->diamond, 222);
+}
+
+TEST(UserDataHelper, DamagedProfileFallsBackToThePreviousSave) {
+    UserDataModel last;
+    last.diamond = 222;
+    const std::string saved = ToNrbf(last);
+    std::string flipped = saved;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x40);  // the record header itself
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", "not a profile at all"},
+        {"cut short", saved.substr(0, saved.size() / 2)},
+        {"empty", ""},
+        {"bit flip", flipped},
+    };
+    for (const auto& [what, bytes] : cases) {
+        Store s;
+        StoreProfile(111);
+        s.helper->Init();
+        s.helper->user_data->diamond = 222;
+        ASSERT_TRUE(s.helper->SaveLocal());
+        ASSERT_TRUE(File::WriteAtomic(s.Path(), bytes));  // the last save, damaged on disk
+        s.helper->IsInit = false;                         // the next start
+        LogCapture log;
+        s.helper->Init();
+        EXPECT_EQ(s.helper->user_data->diamond, 111) << what;
+        EXPECT_EQ(s.Stored().diamond, 111) << what;
+        EXPECT_TRUE(log.Contains("went back to the previous save")) << what;
+        // The damaged file is kept aside and the backup is still the good one.
+        auto backup = platform::FileHelper::ReadObject<UserDataModel>(s.dir / "USERDATA_PROFILE.bak");
+        ASSERT_TRUE(backup) << what;
+        EXPECT_EQ(backup->diamond, 111) << what;
+        const auto files = s.DataFiles();
+        EXPECT_EQ(
+            std::count_if(files.begin(), files.end(),
+                          [](const std::string& f) { return f.rfind("USERDATA_PROFILE.damaged-", 0) == 0; }),
+            1)
+            << what;
+    }
+    // A missing profile is a first start, not damage: the backup does not come back.
+    Store s;
+    StoreProfile(111);
+    ASSERT_TRUE(File::Rename(s.Path(), s.dir / "USERDATA_PROFILE.bak"));
+    s.helper->Init();
+    EXPECT_EQ(s.helper->user_data->diamond, 10);
 }
 
 TEST(UserDataHelper, ASecondStoreStaysIdle) {

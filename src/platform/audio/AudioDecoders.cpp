@@ -41,6 +41,22 @@ void AudioDecoders::Register(std::string kind, Sniff sniff, Decode decode) {
     Entries().push_back({std::move(kind), sniff, std::move(decode)});
 }
 
+bool AudioDecoders::LooksLikeMpeg(std::string_view b) {
+    if (b.size() >= 3 && b.substr(0, 3) == "ID3") return true;
+    // An MPEG audio frame header: 11 sync bits, a layer, a bitrate and a rate that are not reserved.
+    if (b.size() < 4) return false;
+    const auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    return u(0) == 0xFF && (u(1) & 0xE0) == 0xE0 && (u(1) & 0x06) != 0 && (u(2) & 0xF0) != 0xF0 &&
+           (u(2) & 0x0C) != 0x0C;
+}
+
+bool AudioDecoders::Recognizes(std::string_view bytes) {
+    std::lock_guard lock(Mutex());
+    for (auto& e : Entries())
+        if (e.sniff(bytes)) return true;
+    return false;
+}
+
 Expected<AudioClipPtr> AudioDecoders::DecodeBytes(std::string_view bytes, std::string name) {
     Decode decode;
     {

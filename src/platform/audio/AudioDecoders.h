@@ -18,6 +18,11 @@ public:
     // A later registration of the same kind replaces the earlier one.
     static void Register(std::string kind, Sniff sniff, Decode decode);
 
+    // Whether the bytes start like an MPEG audio file (an ID3 tag or a frame header); needs no decoder.
+    static bool LooksLikeMpeg(std::string_view bytes);
+    // Whether a registered decoder would take the bytes (by their first bytes, as DecodeBytes picks).
+    static bool Recognizes(std::string_view bytes);
+
     // Picks the decoder by the file's first bytes, not by its name.
     static Expected<AudioClipPtr> DecodeBytes(std::string_view bytes, std::string name);
     static Expected<AudioClipPtr> DecodeFile(const std::string& path);

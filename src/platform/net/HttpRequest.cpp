@@ -75,6 +75,12 @@ std::shared_ptr<HttpRequest> HttpRequest::PostBody(std::string url, std::string 
     return r;
 }
 
+bool HttpRequest::carriesCredentials() const {
+    for (const auto& [name, value] : headers_)
+        if (name != "Content-Type") return true;
+    return false;
+}
+
 void HttpRequest::Send() {
     if (sent_) return;
     sent_ = true;

@@ -50,6 +50,10 @@ public:
     Method method() const { return method_; }
     const std::map<std::string, std::string>& form() const { return form_; }
     const std::map<std::string, std::string>& headers() const { return headers_; }
+    // Headers of its own besides Content-Type (API keys, application ids and keys) count as
+    // credentials: transports never follow a redirect for such a request, so they cannot travel to
+    // a host the caller did not choose.
+    bool carriesCredentials() const;
     // The body of a PostBody request; empty otherwise (transports then send the form fields).
     const std::string& requestBody() const { return requestBody_; }
     float timeout() const { return timeout_; }

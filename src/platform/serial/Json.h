@@ -178,7 +178,7 @@ Status FromJson(const Json& j, T& out, const std::string& path = "$") {
     }
 }
 
-// Parses JSON text; never throws.
+// Parses JSON text; never throws. A document nested deeper than 64 levels is an error.
 Expected<Json> ParseJsonText(std::string_view text);
 
 // Reads a record from JSON text, starting from `defaults`.

@@ -19,10 +19,13 @@ public:
     static const std::string& DataPath() { return Storage::DataDir(); }
     static std::string PathOf(const std::string& fileName) { return Storage::PathOf(fileName); }
 
+    // With `backupFileName`, the file replaced is kept under that name (the previous save).
     template <class T>
-    static bool SaveObjectToLocal(const T& data, const std::string& fileName) {
+    static bool SaveObjectToLocal(const T& data, const std::string& fileName,
+                                  const std::string& backupFileName = {}) {
         const std::string path = PathOf(fileName);
-        if (Status s = File::WriteAtomic(path, ToNrbf(data)); !s) {
+        const std::string backup = backupFileName.empty() ? std::string() : PathOf(backupFileName);
+        if (Status s = File::WriteAtomic(path, ToNrbf(data), backup); !s) {
             Log::Error("Cannot save " + fileName + ": " + s.error());
             return false;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -81,8 +82,13 @@ TEST(SdlAudioDevice, DiskDriverWritesTheMix) {
             static_cast<std::streamsize>(samples.size() * sizeof(float)));
     ASSERT_GE(samples.size(), 2u * 48000);
     const auto left = Channel(samples);
-    EXPECT_FLOAT_EQ(left[0], 0.25f);
-    EXPECT_FLOAT_EQ(left[23999], 0.25f);
-    EXPECT_EQ(left[24000], 0.0f);
+    // SDL's device thread writes silence while the device is still paused after opening; on a busy
+    // machine a buffer or more of it comes first. The clip follows whole.
+    const size_t start = static_cast<size_t>(
+        std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; }) - left.begin());
+    ASSERT_LT(start + 24000, left.size());
+    EXPECT_FLOAT_EQ(left[start], 0.25f);
+    EXPECT_FLOAT_EQ(left[start + 23999], 0.25f);
+    EXPECT_EQ(left[start + 24000], 0.0f);
     std::filesystem::remove(file);
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audio/AudioDecoders.h"
+
 namespace platform {
 
 namespace {
@@ -28,14 +30,7 @@ bool InitLibrary() {
 
 }  // namespace
 
-bool Mp3Decoder::LooksLikeMp3(std::string_view b) {
-    if (b.size() >= 3 && b.substr(0, 3) == "ID3") return true;
-    // An MPEG audio frame header: 11 sync bits, a layer, a bitrate and a rate that are not reserved.
-    if (b.size() < 4) return false;
-    const auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-    return u(0) == 0xFF && (u(1) & 0xE0) == 0xE0 && (u(1) & 0x06) != 0 && (u(2) & 0xF0) != 0xF0 &&
-           (u(2) & 0x0C) != 0x0C;
-}
+bool Mp3Decoder::LooksLikeMp3(std::string_view b) { return AudioDecoders::LooksLikeMpeg(b); }
 
 Expected<AudioClipPtr> Mp3Decoder::Decode(std::string_view bytes, std::string name) {
     if (!InitLibrary()) return MakeError("mpg123 failed to start");

@@ -1,6 +1,7 @@
 #include "platform/net/desktop/ContentServer.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -56,7 +57,12 @@ std::string ContentTypeOf(const std::string& path) {
                                                              {".jpg", "image/jpeg"},
                                                              {".wav", "audio/wav"},
                                                              {".ogg", "audio/ogg"},
-                                                             {".html", "text/html; charset=utf-8"}};
+                                                             {".html", "text/html; charset=utf-8"},
+                                                             {".js", "text/javascript; charset=utf-8"},
+                                                             {".wasm", "application/wasm"},
+                                                             {".data", "application/octet-stream"},
+                                                             {".css", "text/css; charset=utf-8"},
+                                                             {".ttf", "font/ttf"}};
     std::string ext = fs::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     auto it = types.find(ext);
@@ -88,6 +94,33 @@ std::optional<fs::path> Resolve(const std::string& root, const std::string& urlP
     auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
     if (b != base.end()) return std::nullopt;
     return full;
+}
+
+// The browser build's wasm and packed files gain from gzip too; httplib itself compresses only
+// text, JSON and scripts (and must not be given those twice).
+bool Compressible(const std::string& contentType, const std::string& path) {
+    return contentType == "application/wasm" || fs::path(path).extension() == ".data";
+}
+
+bool AcceptsGzip(const httplib::Request& req) {
+    const std::string accept = req.get_header_value("Accept-Encoding");
+    return accept.find("gzip") != std::string::npos;
+}
+
+std::optional<std::string> Gzip(const std::string& in) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) return std::nullopt;
+    return out;
 }
 
 int ToInt(const httplib::Request& req, const char* name, int fallback) {
@@ -168,15 +201,23 @@ Status ContentServer::Start(int port) {
             if (it != im.handlers.end()) handler = it->second;
         }
         if (handler) {
-            Request r{req.method, req.path, req.body, {}};
+            Request r{req.method, req.path, req.body, {}, {}};
             for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+            for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
             answer = handler(r);
         } else if (req.method != "GET") {
             res.status = 405;
             res.set_content("method not allowed\n", "text/plain");
             return;
         } else {
-            auto file = Resolve(root_, req.path);
+            // A folder's page: the browser build's tiles.html, else index.html.
+            std::optional<fs::path> file;
+            if (!req.path.empty() && req.path.back() == '/') {
+                file = Resolve(root_, req.path + "tiles.html");
+                if (!file) file = Resolve(root_, req.path + "index.html");
+            } else {
+                file = Resolve(root_, req.path);
+            }
             auto bytes = file ? File::ReadAll(file->string()) : Expected<std::string>(MakeError("not found"));
             if (!bytes) {
                 res.status = 404;
@@ -187,7 +228,15 @@ Status ContentServer::Start(int port) {
             answer.contentType = ContentTypeOf(file->string());
         }
         res.status = answer.status;
+        if (!answer.location.empty()) res.set_header("Location", answer.location);
         if (!fault || (fault->truncateAfter < 0 && fault->chunkBytes == 0)) {
+            if (answer.body.size() > 256 && AcceptsGzip(req) && Compressible(answer.contentType, req.path)) {
+                if (auto packed = Gzip(answer.body)) {
+                    res.set_header("Content-Encoding", "gzip");
+                    res.set_header("Vary", "Accept-Encoding");
+                    answer.body = std::move(*packed);
+                }
+            }
             res.set_content(std::move(answer.body), answer.contentType);
             return;
         }

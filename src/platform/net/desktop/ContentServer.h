@@ -40,11 +40,13 @@ public:
         std::string path;
         std::string body;
         std::multimap<std::string, std::string> params;  // query and form fields
+        std::multimap<std::string, std::string> headers;
     };
     struct Response {
         int status = 200;
         std::string body;
         std::string contentType = "text/plain";
+        std::string location = "";  // sent as the Location header (redirects)
     };
     using Handler = std::function<Response(const Request&)>;
 

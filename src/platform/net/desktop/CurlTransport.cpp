@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Log.h"
 
@@ -42,13 +43,14 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool IsFileUrl(const std::string& url) {
-    if (url.size() < 5) return false;
-    std::string scheme = url.substr(0, 5);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return scheme == "file:";
+bool HasScheme(const std::string& url, std::string_view scheme) {
+    if (url.size() < scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
 }
+
+bool IsFileUrl(const std::string& url) { return HasScheme(url, "file:"); }
 
 std::string FormBody(CURL* easy, const std::map<std::string, std::string>& form) {
     std::string body;
@@ -118,10 +120,13 @@ void CurlTransport::Start(const std::shared_ptr<HttpRequest>& request) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "tiles/" TILES_VERSION);
-    // Web and local files only; a redirect may never lead to a local file.
+    // Web and local files only; a redirect may never lead to a local file, nor from https to http.
+    // Headers of the caller's own (keys) go to every host curl is redirected to, so a request that
+    // carries them follows no redirect at all.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                     HasScheme(request->url(), "https:") ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request->carriesCredentials() ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -189,6 +194,10 @@ void CurlTransport::Poll() {
         else if (result != CURLE_OK)
             error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
         auto request = (*it)->request;
+        // An unfollowed redirect is no answer: its body is not what the caller asked for.
+        if (error.empty() && code >= 300 && code < 400 && request->carriesCredentials())
+            error =
+                "Redirect (HTTP " + std::to_string(code) + ") not followed: the request carries credentials";
         Remove(static_cast<size_t>(it - transfers_.begin()));
         request->TransportFinish(code, std::move(error));
     }

@@ -1,0 +1,268 @@
+// The browser build's host: mounts the stored data, opens the canvas, and runs the engine from the
+// browser's frame loop. Until the song list arrives it opens the play screen of a built-in song
+// (`?song=ID` in the page's address, the recording decoded by the browser first).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/BuiltinSong.h"
+#include "content/RemoteConfigService.h"
+#include "content/SongDataModel.h"
+#include "gameplay/sound/AudioPlayer.h"
+#include "gameplay/tiles/GamePlayCtrl.h"
+#include "gameplay/tiles/KeyboardLanes.h"
+#include "gameplay/tiles/PlayScreen.h"
+#include "gameplay/tiles/TileData.h"
+#include "gameplay/tiles/TilePool.h"
+#include "gameplay/tiles/TileStart.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/web/BrowserMp3.h"
+#include "platform/audio/web/OpenAlAudioDevice.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Random.h"
+#include "platform/input/AttachWindow.h"
+#include "platform/net/web/FetchTransport.h"
+#include "platform/render/Camera.h"
+#include "platform/render/web/WebGraphics.h"
+#include "platform/render/web/WebWindow.h"
+#include "platform/storage/File.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Storage.h"
+#include "platform/storage/web/WebStorage.h"
+#include "session/LocalPlaySession.h"
+
+namespace {
+
+constexpr int kDefaultSong = 148;  // a built-in song with its recording
+constexpr size_t kFrameTimesKept = 4096;
+
+struct Game {
+    std::unique_ptr<platform::WebWindow> window;
+    std::unique_ptr<platform::Engine> engine;
+    platform::FetchTransport fetch;
+    platform::OpenAlAudioDevice* audio = nullptr;
+    LocalPlaySession run;
+    PlayScreen screen;
+    int misses = 0;
+    int tapped = 0;
+    std::vector<float> frameMs;  // the engine's work per frame, newest last
+    double firstFrameAt = -1;    // ms since the page started
+};
+Game* g_game = nullptr;
+
+// clang-format off
+EM_JS(int, SongFromAddress, (int fallback), {
+    const v = new URLSearchParams(location.search).get('song');
+    const n = v === null ? NaN : parseInt(v, 10);
+    return isNaN(n) ? fallback : n;
+});
+// clang-format on
+// clang-format off
+EM_JS(void, ReportStatus, (const char* text), {
+    if (Module['setStatus']) Module['setStatus'](UTF8ToString(text));
+});
+// clang-format on
+// clang-format off
+EM_JS(void, ReportFirstFrame, (), {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+// clang-format on
+
+void Frame() {
+    Game& g = *g_game;
+    const double begin = emscripten_get_now();
+    g.engine->Frame();
+    const double end = emscripten_get_now();
+    if (g.screen.ctrl) {
+        if (g.frameMs.size() == kFrameTimesKept) g.frameMs.erase(g.frameMs.begin());
+        g.frameMs.push_back(static_cast<float>(end - begin));
+        if (g.firstFrameAt < 0) {
+            g.firstFrameAt = end;
+            ReportFirstFrame();
+        }
+    }
+    platform::WebStorage::FlushIfDirty();
+}
+
+void Fail(const std::string& why) {
+    platform::Log::Error(why);
+    ReportStatus(("Cannot start: " + why).c_str());
+}
+
+void StartPlay(const BuiltinSong& song, const std::string& midi, platform::AudioClipPtr recording) {
+    Game& g = *g_game;
+    platform::Random::InitState(1);
+    platform::Node::Create("RemoteConfigService")
+        ->AddComponent<RemoteConfigService>(RemoteConfigService::BuiltInOnly{});
+    auto data = std::make_shared<SongDataModel>(song.song);
+    g.run.record.song = data;
+    g.screen = PlayScreen::Build(g.run);
+    if (recording) g.screen.music->OnInit(recording);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(midi.data());
+    if (auto st =
+            g.screen.ctrl->OnInitMidiFile(std::span(bytes, midi.size()), song.song.tickPerTile, !recording);
+        !st)
+        return Fail(song.midiPath + ": " + st.error());
+    g.screen.ctrl->OnGamePlayStart();
+    GamePlayCtrl::OnGameMissTile.Add(&g, [&g] { ++g.misses; });
+    TileData::OnTileTapped.Add(&g, [&g](TileData& t) {
+        if (!dynamic_cast<TileStart*>(&t)) ++g.tapped;
+    });
+    ReportStatus("");
+}
+
+void DecodeAndStart(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi, std::string mp3) {
+    ReportStatus("Decoding the song");
+    const int rate = g_game->engine->GetSystem<platform::AudioSystem>().sampleRate();
+    platform::BrowserMp3::DecodeAsync(std::move(mp3), song->mp3Path, rate,
+                                      [song, midi](platform::Expected<platform::AudioClipPtr> clip) {
+                                          if (!clip) return Fail(clip.error());
+                                          StartPlay(*song, *midi, *clip);
+                                      });
+}
+
+// The recording: shipped in the page's files, cached from an earlier visit, or downloaded from the
+// content folder beside the page (then cached, so a reload does not fetch it again).
+platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
+    if (auto shipped = platform::File::ReadAll(song->mp3Path)) {
+        DecodeAndStart(song, midi, std::move(*shipped));
+        co_return;
+    }
+    const std::string rel = song->mp3Path.substr(song->mp3Path.find("/content/") + 1);
+    const std::string cached = platform::Storage::PathOf("cache/" + rel.substr(rel.rfind('/') + 1));
+    if (auto bytes = platform::File::ReadAll(cached)) {
+        DecodeAndStart(song, midi, std::move(*bytes));
+        co_return;
+    }
+    auto request = platform::HttpRequest::Get(rel);
+    request->SetTimeout(60);
+    request->Send();
+    while (!request->isDone()) {
+        const float p = request->downloadProgress();
+        const std::string text =
+            p >= 0 ? "Downloading the song " + std::to_string(static_cast<int>(p * 100)) + "%"
+                   : "Downloading the song";
+        ReportStatus(text.c_str());
+        co_await platform::NextFrame{};
+    }
+    if (request->isNetworkError() || request->isHttpError()) {
+        Fail(rel + ": " + request->error());
+        co_return;
+    }
+    if (auto st = platform::File::WriteAtomic(cached, request->bytes()); !st)
+        platform::Log::Warning("cannot cache the song: " + st.error());
+    DecodeAndStart(song, midi, request->bytes());
+}
+
+void Boot() {
+    Game& g = *g_game;
+    setenv("TILES_ASSETS_DIR", "/assets", 1);
+    platform::InstallWebGraphics();
+    platform::InstallWebAudio();
+    platform::Http::SetTransport(&g.fetch);
+    auto window = platform::WebWindow::Open("#canvas");
+    if (!window) return Fail(window.error());
+    g.window = std::move(*window);
+    g.engine = std::make_unique<platform::Engine>(std::make_unique<platform::RealClock>());
+    platform::AttachWindow(*g.engine, g.window.get());
+    auto device = std::make_unique<platform::OpenAlAudioDevice>();
+    g.audio = device.get();
+    if (auto st = g.engine->GetSystem<platform::AudioSystem>().SetDevice(std::move(device)); !st) {
+        platform::Log::Warning("no sound: " + st.error());
+        g.audio = nullptr;
+    }
+    emscripten_set_main_loop(Frame, 0, 0);
+    auto song = FindBuiltinSong(SongFromAddress(kDefaultSong));
+    if (!song) return Fail(song.error());
+    auto midi = platform::File::ReadAll(song->midiPath);
+    if (!midi) return Fail(midi.error());
+    if (song->mp3Path.empty()) return StartPlay(*song, *midi, nullptr);
+    auto* loader = platform::Node::Create("SongLoader")->AddComponent<platform::Component>();
+    loader->StartCoroutine(FetchRecording(std::make_shared<BuiltinSong>(std::move(*song)),
+                                          std::make_shared<std::string>(std::move(*midi))));
+}
+
+// CSS pixels of a world point.
+platform::Vec2 Css(const Game& g, platform::Vec3 world) {
+    const platform::Vec3 s = g.screen.camera->WorldToScreenPoint(world);
+    return {s.x / g.window->pixelRatio(), s.y / g.window->pixelRatio()};
+}
+
+std::string g_reply;
+
+}  // namespace
+
+// Test hooks for the browser tests: what is on the track, where, and what happened.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
+    nlohmann::json j;
+    if (!g_game || !g_game->screen.ctrl) {
+        j["ready"] = false;
+        return (g_reply = j.dump()).c_str();
+    }
+    Game& g = *g_game;
+    GamePlayCtrl& ctrl = *g.screen.ctrl;
+    j["ready"] = true;
+    j["state"] = std::string(ToString(ctrl.gameState));
+    j["misses"] = g.misses;
+    j["tapped"] = g.tapped;
+    j["underruns"] = g.audio ? g.audio->underruns() : -1;
+    j["audioBuffers"] = g.audio ? g.audio->queuedBuffers() : 0;
+    j["audioSeconds"] = g.audio ? static_cast<double>(g.audio->framesMixed()) / 48000.0 : 0.0;
+    j["firstFrameMs"] = g.firstFrameAt;
+    j["pixelRatio"] = g.window->pixelRatio();
+    j["width"] = g.window->width();
+    j["height"] = g.window->height();
+    j["drawCalls"] = g.window->device().drawCallsLastFrame();
+    j["quads"] = g.window->device().quadsLastFrame();
+    j["overdraw"] = g.window->device().overdrawLastFrame();
+    if (const TileStart* start = g.screen.pool->GetTileStart(); start && ctrl.gameState == GameState::Init) {
+        const platform::Vec3 p = start->node()->position();
+        const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});
+        j["start"] = {{"x", c.x}, {"y", c.y}};
+    }
+    nlohmann::json tiles = nlohmann::json::array();
+    for (const TileData* t : ctrl.tileActives) {
+        if (t->isTapped || t->lane < 0 || t->lane > 3) continue;
+        const platform::Vec3 p = t->node()->position();
+        const platform::Vec2 bottom = Css(g, {p.x, t->GetHeight(), 0});
+        const platform::Vec2 top = Css(g, {p.x, t->GetTopTile(), 0});
+        tiles.push_back({{"lane", t->lane}, {"x", bottom.x}, {"bottom", bottom.y}, {"top", top.y}});
+    }
+    j["tiles"] = std::move(tiles);
+    return (g_reply = j.dump()).c_str();
+}
+
+// Frame times in ms since the last call (then forgotten), for the figures.
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_frame_times() {
+    nlohmann::json j = g_game ? g_game->frameMs : std::vector<float>{};
+    if (g_game) g_game->frameMs.clear();
+    return (g_reply = j.dump()).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_set_pref(const char* key, const char* value) {
+    platform::PlayerPrefs::SetString(key, value);
+    platform::PlayerPrefs::Save();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_get_pref(const char* key) {
+    return (g_reply = platform::PlayerPrefs::GetString(key, "")).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int tiles_storage_syncs() { return platform::WebStorage::syncsCompleted(); }
+}
+
+int main() {
+    g_game = new Game();  // lives as long as the page
+    platform::WebStorage::Mount("/data", [] { Boot(); });
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The browser build in headless Chromium with a phone's screen: the page boots, a tap unlocks the
+// sound, the song is played with real touches on its tiles with no miss, a touch on an empty lane
+// is a miss, and a reload keeps what was stored. Prints the figures (first frame, frame times, audio
+// underruns) as one JSON line.
+//
+// usage: node play.test.mjs [--site DIR] [--tiles PATH] [--seconds S] [--shots DIR]
+import { spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const site = arg('--site', path.join(repo, 'build/web/site'));
+const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
+const seconds = Number(arg('--seconds', '20'));
+const shots = arg('--shots', path.join(repo, 'build/web/shots'));
+const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
+mkdirSync(shots, { recursive: true });
+
+function fail(message) {
+  throw new Error(message);
+}
+
+// The content server on a free port; resolves with its address once it prints it.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(tilesBin, ['serve', site, '--port', '0', '--json'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const line = out.split('\n')[0];
+      if (out.includes('\n')) resolve({ child, url: JSON.parse(line).url });
+    });
+    child.on('exit', (code) => reject(new Error(`tiles serve ended with ${code}`)));
+  });
+}
+
+const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_state())));
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+
+async function until(page, what, predicate, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await state(page).catch(() => null);
+    if (s && predicate(s)) return s;
+    if (Date.now() > end) fail(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(20);
+  }
+}
+
+// Touches every tile as it comes down: the lowest untapped one first, inside its own rectangle.
+async function playFor(page, ms, height) {
+  const lastTap = [0, 0, 0, 0];
+  const end = Date.now() + ms;
+  let taps = 0;
+  while (Date.now() < end) {
+    const s = await state(page);
+    if (s.misses > 0) fail(`missed a tile after ${taps} taps: ${JSON.stringify(s)}`);
+    const due = s.tiles.filter((t) => t.bottom > height * 0.45).sort((a, b) => b.bottom - a.bottom);
+    for (const t of due) {
+      if (Date.now() - lastTap[t.lane] < 80) continue;  // the last touch there is still on its way
+      const y = Math.max(Math.max(t.top, 0) + 4, Math.min(t.bottom - 12, height - 4));
+      await page.touchscreen.tap(t.x, y);
+      lastTap[t.lane] = Date.now();
+      ++taps;
+    }
+    await page.waitForTimeout(8);
+  }
+  return taps;
+}
+
+const { child: server, url } = await startServer();
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+});
+const figures = {};
+try {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load')) errors.push(m.text()); });
+  page.on('response', (r) => { if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) errors.push(`${r.status()} ${r.url()}`); });
+
+  const navStart = Date.now();
+  await page.goto(url + '/');
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
+  figures.firstFrameMs = await page.evaluate(() => Math.round(performance.getEntriesByType('navigation')[0]
+    ? Module.firstFrameMs : 0));
+  figures.navToFirstFrameMs = Date.now() - navStart;
+  const booted = await state(page);
+  if (booted.pixelRatio !== 2) fail(`pixel ratio ${booted.pixelRatio}, want 2 (3 capped)`);
+  if (booted.width !== 780 || booted.height !== 1688) fail(`canvas ${booted.width}x${booted.height}`);
+  await page.screenshot({ path: path.join(shots, '1-tap-to-start.png') });
+
+  // The overlay's tap unlocks the sound and leaves the play screen with its start tile.
+  await page.touchscreen.tap(195, 422);
+  await page.waitForFunction(() => document.getElementById('overlay').classList.contains('gone'));
+  const ready = await until(page, 'the start tile', (s) => s.start, 5000);
+  await page.screenshot({ path: path.join(shots, '2-start-tile.png') });
+  await page.touchscreen.tap(ready.start.x, ready.start.y);
+  await until(page, 'the song to start', (s) => s.state === 'Playing' || s.state === 'Ready', 5000);
+  await page.evaluate(() => UTF8ToString(Module._tiles_test_frame_times()));  // forget the boot
+
+  const taps = await playFor(page, seconds * 1000, 844);
+  const played = await state(page);
+  figures.drawCalls = played.drawCalls;
+  figures.quads = played.quads;
+  figures.overdraw = +played.overdraw.toFixed(2);
+  await page.screenshot({ path: path.join(shots, '3-playing.png') });
+  if (played.misses !== 0) fail(`misses: ${played.misses}`);
+  if (played.state !== 'Playing') fail(`state after ${seconds} s: ${played.state}`);
+  if (played.tapped < seconds) fail(`only ${played.tapped} tiles tapped in ${seconds} s`);
+  const frames = JSON.parse(await page.evaluate(() => UTF8ToString(Module._tiles_test_frame_times())));
+  frames.sort((a, b) => a - b);
+  Object.assign(figures, {
+    tapsSent: taps,
+    tilesTapped: played.tapped,
+    frames: frames.length,
+    fps: +(frames.length / seconds).toFixed(1),
+    frameMsMedian: +percentile(frames, 0.5).toFixed(2),
+    frameMsP99: +percentile(frames, 0.99).toFixed(2),
+    audioUnderruns: played.underruns,
+    audioBuffers: played.audioBuffers,
+    audioSeconds: +played.audioSeconds.toFixed(1),
+  });
+
+  // A touch on an empty lane is a wrong tap: the game counts a miss and stops the song.
+  const now = await state(page);
+  const y = 844 * 0.7;
+  const lane = [0, 1, 2, 3].find((l) => !now.tiles.some((t) => t.lane === l && t.top - 40 <= y && t.bottom + 40 >= y));
+  await page.touchscreen.tap((lane + 0.5) * (390 / 4), y);
+  const wrong = await until(page, 'the wrong tap to count', (s) => s.misses === 1, 3000);
+  await page.screenshot({ path: path.join(shots, '4-wrong-tap.png') });
+  if (wrong.state === 'Playing') fail('the song goes on after a wrong tap');
+
+  // Stored preferences and the downloaded song outlive a reload.
+  const syncs = await page.evaluate(() => Module._tiles_storage_syncs());
+  await page.evaluate(() => Module.ccall('tiles_test_set_pref', null, ['string', 'string'], ['WEB_TEST', 'kept']));
+  await page.waitForFunction((n) => Module._tiles_storage_syncs() > n, syncs, { timeout: 5000 });
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
+  const pref = await page.evaluate(() => Module.ccall('tiles_test_get_pref', 'string', ['string'], ['WEB_TEST']));
+  if (pref !== 'kept') fail(`stored preference after reload: "${pref}"`);
+  const log = await (await fetch(url + '/_control/requests')).json();
+  const songFetches = log.filter((p) => p === SONG_PATH).length;
+  if (songFetches !== 1) fail(`the song was downloaded ${songFetches} times`);
+  if (errors.length) fail('page errors: ' + errors.join('\n'));
+  console.log(JSON.stringify(figures));
+  console.log('browser test: ok');
+} finally {
+  await browser.close();
+  server.kill('SIGTERM');
+}
