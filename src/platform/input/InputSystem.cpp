@@ -35,7 +35,7 @@ bool HandlesPointers(Node* n) {
     for (; n; n = n->parent())
         if (NodeHandles<IPointerDownHandler>(n) || NodeHandles<IPointerUpHandler>(n) ||
             NodeHandles<IPointerClickHandler>(n) || NodeHandles<IPointerExitHandler>(n) ||
-            NodeHandles<IPointerEnterHandler>(n))
+            NodeHandles<IPointerEnterHandler>(n) || NodeHandles<IDragHandler>(n))
             return true;
     return false;
 }
@@ -68,6 +68,7 @@ void InputSystem::OnNodeDestroyed(Node* node) {
         forget(p.pressHit);
         forget(p.downHandler);
         forget(p.clickHandler);
+        forget(p.dragHandler);
         for (Node*& n : p.entered) forget(n);
     }
     for (Node*& n : chain_) forget(n);
@@ -93,6 +94,9 @@ InputSystem::Pointer& InputSystem::PointerFor(int id, bool touch) {
     for (Pointer& p : pointers_)
         if (p.id == id) return p;
     pointers_.push_back({});
+    // A new finger takes the hover list of the last lifted one, so taps allocate nothing.
+    pointers_.back().entered.swap(spareEntered_);
+    pointers_.back().entered.clear();
     pointers_.back().id = id;
     pointers_.back().touch = touch;
     return pointers_.back();
@@ -115,6 +119,7 @@ PointerEventData InputSystem::MakeData(const Pointer& p, const Hit& hit) const {
     d.touch = p.touch;
     d.position = p.position;
     d.pressPosition = p.pressPosition;
+    d.delta = p.position - p.lastPosition;
     d.hit = hit.node;
     d.pointerPress = p.downHandler ? p.downHandler : p.clickHandler;
     d.fromBackground = hit.kind == HitKind::Background;
@@ -140,6 +145,51 @@ void InputSystem::UpdateHover(Pointer& p, const Hit& hit) {
     std::erase(p.entered, nullptr);
 }
 
+void InputSystem::MovePointer(Pointer& p, Vec2 to) {
+    p.position = to;
+    const Hit hit = Raycast(p.position);
+    UpdateHover(p, hit);
+    if (p.down && p.dragHandler && !p.dragging) {
+        const Vec2 moved = p.position - p.pressPosition;
+        if (moved.x * moved.x + moved.y * moved.y >= dragThreshold * dragThreshold) {
+            p.dragging = true;
+            // The press turns into a drag: its own handlers are released and no click follows.
+            Node* drag = p.dragHandler;
+            if (p.pressHit) {
+                Node* up = FindHandlerNode<IPointerUpHandler>(p.pressHit);
+                if (up && up != drag) {
+                    PointerEventData d = MakeData(p, hit);
+                    Send<IPointerUpHandler>(up, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+                }
+            }
+            p.clickHandler = nullptr;
+            if (p.downHandler != drag) p.downHandler = nullptr;
+            if (p.pressHit && FindHandlerNode<IPointerUpHandler>(p.pressHit) != drag) p.pressHit = nullptr;
+            PointerEventData d = MakeData(p, hit);
+            d.pointerPress = drag;
+            // The drag starts where the pointer went down, so no movement is lost to the threshold.
+            d.delta = p.position - p.pressPosition;
+            Send<IDragHandler>(p.dragHandler, [&](IDragHandler& h) { h.OnBeginDrag(d); });
+            p.lastPosition = p.pressPosition;
+        }
+    }
+    if (p.dragging && p.dragHandler) {
+        PointerEventData d = MakeData(p, hit);
+        d.pointerPress = p.dragHandler;
+        Send<IDragHandler>(p.dragHandler, [&](IDragHandler& h) { h.OnDrag(d); });
+    }
+    p.lastPosition = p.position;
+}
+
+void InputSystem::EndDrag(Pointer& p, const Hit& hit) {
+    p.dragging = false;
+    Node* drag = p.dragHandler;
+    p.dragHandler = nullptr;
+    PointerEventData d = MakeData(p, hit);
+    d.pointerPress = drag;
+    Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnEndDrag(d); });
+}
+
 void InputSystem::Process(const WindowEvent& e) {
     struct StampScope {
         explicit StampScope(double t) { eventStamp = t; }
@@ -150,7 +200,8 @@ void InputSystem::Process(const WindowEvent& e) {
         case WindowEventType::PointerDown: {
             Pointer& p = PointerFor(e.pointerId, e.touch);
             p.down = true;
-            p.position = p.pressPosition = {e.x, e.y};
+            p.dragging = false;
+            p.position = p.pressPosition = p.lastPosition = {e.x, e.y};
             p.hit = Raycast(p.position);
             UpdateHover(p, p.hit);  // p.hit is cleared if a handler destroys its node
             // Pressing anywhere but the selected field ends its editing.
@@ -164,21 +215,35 @@ void InputSystem::Process(const WindowEvent& e) {
             p.downHandler = FindHandlerNode<IPointerDownHandler>(p.hit.node);
             p.clickHandler = FindHandlerNode<IPointerClickHandler>(p.hit.node);
             PointerEventData d = MakeData(p, p.hit);
+            p.dragHandler = FindHandlerNode<IDragHandler>(p.hit.node);
+            Send<IDragHandler>(p.dragHandler, [&](IDragHandler& h) { h.OnInitializePotentialDrag(d); });
+            d = MakeData(p, p.hit);
             Send<IPointerDownHandler>(p.downHandler, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
             break;
         }
         case WindowEventType::PointerMove: {
             Pointer& p = PointerFor(e.pointerId, e.touch);
-            p.position = {e.x, e.y};
-            UpdateHover(p, Raycast(p.position));
+            MovePointer(p, {e.x, e.y});
+            break;
+        }
+        case WindowEventType::Wheel: {
+            Pointer& p = PointerFor(e.pointerId, e.touch);
+            p.position = p.lastPosition = {e.x, e.y};
+            const Hit hit = Raycast(p.position);
+            PointerEventData d = MakeData(p, hit);
+            d.scrollDelta = {e.wheelX, e.wheelY};
+            Send<IScrollHandler>(FindHandlerNode<IScrollHandler>(hit.node),
+                                 [&](IScrollHandler& h) { h.OnScroll(d); });
             break;
         }
         case WindowEventType::PointerUp:
         case WindowEventType::PointerCancel: {
             Pointer& p = PointerFor(e.pointerId, e.touch);
             if (!p.down) break;
-            p.position = {e.x, e.y};
+            if (Vec2{e.x, e.y} != p.position) MovePointer(p, {e.x, e.y});
+            p.lastPosition = p.position;
             p.hit = Raycast(p.position);
+            if (p.dragging) EndDrag(p, p.hit);
             PointerEventData d = MakeData(p, p.hit);
             if (p.pressHit) {
                 Node* up = FindHandlerNode<IPointerUpHandler>(p.pressHit);
@@ -191,11 +256,12 @@ void InputSystem::Process(const WindowEvent& e) {
                                            [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
             }
             p.down = false;
-            p.pressHit = p.downHandler = p.clickHandler = nullptr;
+            p.pressHit = p.downHandler = p.clickHandler = p.dragHandler = nullptr;
             // A lifted finger is nowhere; a mouse still hovers.
             UpdateHover(p, p.touch ? Hit{} : p.hit);
             if (p.touch) {
                 const int id = p.id;
+                spareEntered_.swap(p.entered);
                 std::erase_if(pointers_, [id](const Pointer& q) { return q.id == id; });
             }
             break;

@@ -56,6 +56,9 @@ public:
     void Select(Component* c);
     Component* selected() const { return selected_; }
 
+    // Window pixels a held pointer moves before it becomes a drag.
+    float dragThreshold = 10;
+
     bool IsPointerDown(int pointerId) const;
     size_t pointersDown() const;
 
@@ -72,6 +75,9 @@ private:
         Node* pressHit = nullptr;     // hit node at press
         Node* downHandler = nullptr;  // node whose handler took the press
         Node* clickHandler = nullptr;
+        Node* dragHandler = nullptr;  // node that handles a drag from this press
+        bool dragging = false;
+        Vec2 lastPosition;  // at the previous event, for deltas
         bool fromBackground = false;
         std::vector<Node*> entered;  // hit node and its parents, deepest first
     };
@@ -79,6 +85,8 @@ private:
     Pointer& PointerFor(int id, bool touch);
     void UpdateHover(Pointer& p, const Hit& hit);
     PointerEventData MakeData(const Pointer& p, const Hit& hit) const;
+    void MovePointer(Pointer& p, Vec2 to);
+    void EndDrag(Pointer& p, const Hit& hit);
     // Calls f on each live I of n, stopping if a handler destroys n.
     template <class I, class F>
     void Send(Node* n, F&& f);
@@ -88,6 +96,7 @@ private:
     std::vector<WindowEvent> events_;
     std::vector<Pointer> pointers_;
     std::vector<Node*> chain_;
+    std::vector<Node*> spareEntered_;
     std::vector<Node*> sending_;  // nodes whose handlers are running, nulled when destroyed
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;

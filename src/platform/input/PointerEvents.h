@@ -16,6 +16,8 @@ struct PointerEventData {
     bool touch = true;
     Vec2 position;                 // window pixels, origin top-left
     Vec2 pressPosition;            // where the pointer went down
+    Vec2 delta;                    // window pixels moved since the pointer's last event
+    Vec2 scrollDelta;              // wheel notches: x right, y away from the player (up)
     Vec3 worldPosition;            // `position` through the main camera (z = 0)
     Node* hit = nullptr;           // the element or sprite under the pointer (null: nothing)
     Node* pointerPress = nullptr;  // the node that took the press
@@ -53,6 +55,27 @@ class IPointerExitHandler {
 public:
     virtual ~IPointerExitHandler() = default;
     virtual void OnPointerExit(PointerEventData& e) = 0;
+};
+
+// Dragging: a pointer that moves more than the drag threshold after going down is a drag, sent to the
+// first node from the press up that handles it. The press's own handlers then get their up, and no
+// click follows, so a row's button never fires at the end of a scroll.
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    // At press, before any movement: the place to stop a running fling.
+    virtual void OnInitializePotentialDrag(PointerEventData& e) { (void)e; }
+    virtual void OnBeginDrag(PointerEventData& e) = 0;
+    virtual void OnDrag(PointerEventData& e) = 0;
+    // The pointer lifted or was cancelled.
+    virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+
+// The mouse wheel, sent to the first node from the element under the mouse up that handles it.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
 };
 
 // Keyboard input for the selected component (a text field being edited).

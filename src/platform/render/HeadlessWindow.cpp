@@ -44,6 +44,17 @@ void HeadlessWindow::Cancel(int id) {
         if (l.id == id) return Push(WindowEventType::PointerCancel, id, l.x, l.y);
 }
 
+void HeadlessWindow::Wheel(float x, float y, float notches) {
+    WindowEvent e;
+    e.type = WindowEventType::Wheel;
+    e.pointerId = -1;
+    e.touch = false;
+    e.x = x;
+    e.y = y;
+    e.wheelY = notches;
+    queue_.push_back(std::move(e));
+}
+
 void HeadlessWindow::Tap(float x, float y, int id) {
     Press(x, y, id);
     Release(x, y, id);

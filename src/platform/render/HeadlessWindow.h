@@ -30,6 +30,8 @@ public:
     void Cancel(int pointerId = 0);
     // Press and release at once: both reach the game on the same frame.
     void Tap(float x, float y, int pointerId = 0);
+    // The mouse wheel turned by `notches` (positive: away from the player) with the mouse at x, y.
+    void Wheel(float x, float y, float notches);
     void TypeText(std::string utf8);
     // A press and its release on the same frame.
     void PressKey(Key key);

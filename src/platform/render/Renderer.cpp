@@ -26,8 +26,10 @@ void CollectCanvasesIn(Node* n, std::vector<Canvas*>& out) {
 void Renderer::CollectCanvases(Node* root, std::vector<Canvas*>& out) {
     out.clear();
     if (root) CollectCanvasesIn(root, out);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, in place: std::stable_sort takes a heap buffer on every call, and this runs each frame.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 void Renderer::Render() {

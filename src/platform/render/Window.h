@@ -22,6 +22,7 @@ enum class WindowEventType {
     Restored,
     Resized,
     Quit,
+    Wheel,  // at x, y (the mouse), by wheelX, wheelY notches
 };
 
 // Letters are contiguous from A to Z, so a letter's key is KeyForLetter's arithmetic.
@@ -81,8 +82,9 @@ struct WindowEvent {
     Key key = Key::Unknown;
     bool repeat = false;  // KeyDown: the key's auto-repeat, not a new press
     std::string text;
-    int width = 0, height = 0;  // Resized
-    double timestamp = 0;       // steady-clock seconds when it happened; 0: unknown (now)
+    int width = 0, height = 0;     // Resized
+    float wheelX = 0, wheelY = 0;  // Wheel: notches, y > 0 away from the player (scroll up)
+    double timestamp = 0;          // steady-clock seconds when it happened; 0: unknown (now)
 };
 
 class Window {

@@ -1,6 +1,8 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
@@ -54,4 +56,40 @@ TEST(SdlWindow, DrawsLikeTheSoftwareRasteriser) {
     EXPECT_TRUE(Near(px(75, 405), {0, 0, 1})) << Describe(px(75, 405));
     EXPECT_TRUE(Near(px(25, 405), {0, 0, 0})) << Describe(px(25, 405));
     AttachWindow(engine, nullptr);
+}
+
+// The mouse wheel arrives as notches at the mouse, a "natural scrolling" wheel turned the right way.
+TEST(SdlWindow, WheelBecomesNotchesAtTheMouse) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlWindow::Options o;
+    o.width = 270;
+    o.height = 480;
+    o.software = true;
+    o.hidden = true;
+    auto window = SdlWindow::Open(o);
+    ASSERT_TRUE(window.ok()) << window.error();
+    std::vector<WindowEvent> events;
+    (*window)->PollEvents(events);
+    events.clear();
+    for (Uint32 direction : {SDL_MOUSEWHEEL_NORMAL, SDL_MOUSEWHEEL_FLIPPED}) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEWHEEL;
+        ev.wheel.which = 0;
+        ev.wheel.y = -2;
+        ev.wheel.preciseY = -2;
+        ev.wheel.direction = direction;
+        ev.wheel.mouseX = 100;
+        ev.wheel.mouseY = 200;
+        SDL_PushEvent(&ev);
+    }
+    (*window)->PollEvents(events);
+    std::vector<float> notches;
+    for (const WindowEvent& e : events)
+        if (e.type == WindowEventType::Wheel) {
+            EXPECT_FLOAT_EQ(e.x, 100);
+            EXPECT_FLOAT_EQ(e.y, 200);
+            EXPECT_FALSE(e.touch);
+            notches.push_back(e.wheelY);
+        }
+    EXPECT_EQ(notches, (std::vector<float>{-2, 2}));
 }

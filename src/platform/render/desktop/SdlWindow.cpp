@@ -150,6 +150,18 @@ void SdlWindow::Pump() {
                 e.x = ev.motion.x * sx;
                 e.y = ev.motion.y * sy;
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (ev.wheel.which == SDL_TOUCH_MOUSEID) continue;
+                const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                e.type = WindowEventType::Wheel;
+                e.pointerId = -1;
+                e.touch = false;
+                e.x = ev.wheel.mouseX * sx;
+                e.y = ev.wheel.mouseY * sy;
+                e.wheelX = ev.wheel.preciseX * flip;
+                e.wheelY = ev.wheel.preciseY * flip;
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
