@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/serial/Json.h"
@@ -33,16 +34,6 @@ struct MpBody {
     std::map<std::string, MpUserProperty> user_properties;
     TILES_FIELDS(MpBody, app_instance_id, user_id, events, user_properties)
 };
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::string QueryEscape(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
@@ -75,9 +66,9 @@ bool IsValidAnalyticsName(const std::string& name) {
 
 MeasurementProtocolAnalytics::Settings MeasurementProtocolAnalytics::SettingsFromEnvironment() {
     Settings s;
-    s.endpoint = Env("TILES_ANALYTICS_ENDPOINT");
-    s.firebaseAppId = Env("TILES_ANALYTICS_APP_ID");
-    s.apiSecret = Env("TILES_ANALYTICS_SECRET");
+    s.endpoint = EnvText("TILES_ANALYTICS_ENDPOINT");
+    s.firebaseAppId = EnvText("TILES_ANALYTICS_APP_ID");
+    s.apiSecret = EnvText("TILES_ANALYTICS_SECRET");
     return s;
 }
 

@@ -4,28 +4,19 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/serial/Json.h"
 #include "platform/storage/Storage.h"
 
 namespace platform {
-namespace {
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
 
 RestRemoteConfig::Settings RestRemoteConfig::SettingsFromEnvironment() {
     Settings s;
-    s.fetchUrl = Env("TILES_REMOTE_CONFIG_URL");
-    s.apiKey = Env("TILES_REMOTE_CONFIG_API_KEY");
-    s.appId = Env("TILES_REMOTE_CONFIG_APP_ID");
+    s.fetchUrl = EnvText("TILES_REMOTE_CONFIG_URL");
+    s.apiKey = EnvText("TILES_REMOTE_CONFIG_API_KEY");
+    s.appId = EnvText("TILES_REMOTE_CONFIG_APP_ID");
     return s;
 }
 

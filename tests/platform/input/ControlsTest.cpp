@@ -6,25 +6,13 @@
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
-#include "support/RenderHarness.h"
+#include "support/ControlsFixture.h"
 
 using namespace platform;
 
 namespace {
 
-// Canvas at scale 0.5: an element at canvas (x, y) from the centre is at pixel (270 + x/2, 480 - y/2).
-struct ControlsFixture : testing::Test {
-    RenderHarness h;
-    Canvas* canvas = nullptr;
-    void SetUp() override { canvas = h.AddCanvas(); }
-
-    Node* AddControl(Vec2 pos, Vec2 size = {300, 120}) {
-        Node* n = RenderHarness::AddUi(canvas->node(), pos, size);
-        n->AddComponent<Image>();
-        return n;
-    }
-    static Vec2 Px(Vec2 canvasPos) { return {270 + canvasPos.x / 2, 480 - canvasPos.y / 2}; }
-};
+struct ControlsFixture : ControlsFixtureBase {};
 
 TEST_F(ControlsFixture, TogglesInAGroupActLikeTabs) {
     Node* g = RenderHarness::AddUi(canvas->node(), {0, 0}, {1080, 200});
