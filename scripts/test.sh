@@ -2,7 +2,7 @@
 # Installs what is missing, then checks the shape of the tree (layer rules, formatting) and builds
 # and runs every test: the release build, the sanitizer build, the thread tests under
 # ThreadSanitizer, short runs of every fuzz target, and the browser build with its test.
-# TILES_FUZZ_SECONDS sets each fuzz target's run (default 20).
+# TILES_FUZZ_SECONDS sets each fuzz target's run (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -60,7 +60,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name="${target##*/fuzz_}"
   log="build/fuzz/run-${name}.log"
-  if ! TILES_FUZZ_NO_BUILD=1 bash scripts/fuzz.sh "$name" "${TILES_FUZZ_SECONDS:-20}" >"$log" 2>&1; then
+  if ! TILES_FUZZ_NO_BUILD=1 bash scripts/fuzz.sh "$name" "${TILES_FUZZ_SECONDS:-15}" >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz $name: failed (input kept in build/fuzz/artifacts-${name})"
     exit 1

@@ -5,6 +5,10 @@
 
 #include "platform/core/Component.h"
 
+namespace platform {
+class CanvasGroup;
+}
+
 namespace Tiny {
 
 class SceneAnimation : public platform::Component {
@@ -15,6 +19,11 @@ public:
     virtual void Hide(std::function<void()> callback) {
         if (callback) callback();
     }
+
+protected:
+    // Fades a group (a popup's dimming background) from one opacity to another in real time,
+    // replacing any fade it had; nothing without a group.
+    static void FadeGroup(platform::CanvasGroup* group, float from, float to, float seconds);
 };
 
 }  // namespace Tiny

@@ -16,11 +16,7 @@ void ZoomAnimation::Awake() {
 }
 
 void ZoomAnimation::Show(std::function<void()> callback) {
-    if (Background) {
-        platform::Tween::Kill(Background);
-        Background->SetAlpha(0);
-        platform::Tween::Fade(Background, _originBGOpacity, _animationTime).SetUpdate(platform::Unscaled);
-    }
+    FadeGroup(Background, 0, _originBGOpacity, _animationTime);
     if (!Panel) {
         if (callback) callback();
         return;
@@ -39,11 +35,7 @@ void ZoomAnimation::Show(std::function<void()> callback) {
 }
 
 void ZoomAnimation::Hide(std::function<void()> callback) {
-    if (Background) {
-        platform::Tween::Kill(Background);
-        Background->SetAlpha(_originBGOpacity);
-        platform::Tween::Fade(Background, 0, _animationTime).SetUpdate(platform::Unscaled);
-    }
+    FadeGroup(Background, _originBGOpacity, 0, _animationTime);
     if (!Panel) {
         if (callback) callback();
         return;
