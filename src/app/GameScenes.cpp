@@ -34,61 +34,15 @@
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/UiKit.h"
 
 using platform::AnchorPreset;
 using platform::Color;
 using platform::Node;
 using platform::Vec2;
+using namespace uikit;
 
 namespace {
-
-constexpr Color kInk{0.12f, 0.13f, 0.18f, 1};
-constexpr Color kPaper{0.96f, 0.95f, 0.93f, 1};
-constexpr Color kAccent{0.49f, 0.36f, 1.0f, 1};
-constexpr Color kWarn{0.85f, 0.25f, 0.25f, 1};
-
-Node* Ui(Node* parent, const char* name, Vec2 pos, Vec2 size, AnchorPreset preset = AnchorPreset::Center) {
-    Node* n = Node::Create(name, parent);
-    auto* rt = n->AddComponent<platform::RectTransform>();
-    rt->SetAnchorPreset(preset);
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return n;
-}
-
-platform::Text* Label(Node* parent, const std::string& text, Vec2 pos, float size, Color color,
-                      AnchorPreset preset = AnchorPreset::Center, float width = 960) {
-    Node* n = Ui(parent, "Label", pos, {width, size * 1.6f}, preset);
-    auto* t = n->AddComponent<platform::Text>();
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetAlignment(platform::TextAnchor::MiddleCenter);
-    t->SetColor(color);
-    return t;
-}
-
-platform::Image* Panel(Node* n, Color color, float radius = 0) {
-    auto* img = n->AddComponent<platform::Image>();
-    img->SetColor(color);
-    img->cornerRadius = radius;
-    return img;
-}
-
-platform::Button* MakeButton(Node* parent, const std::string& text, Vec2 pos, Vec2 size, Color color,
-                             AnchorPreset preset = AnchorPreset::Center) {
-    Node* n = Ui(parent, "Button", pos, size, preset);
-    Panel(n, color, 36);
-    auto* b = n->AddComponent<platform::Button>();
-    Label(n, text, {0, 0}, 56, Color::white(), AnchorPreset::Center, size.x);
-    return b;
-}
-
-Node* ScreenRoot(const char* name, Node* parent, Color backdrop) {
-    Node* root = Node::Create(name, parent);
-    root->AddComponent<platform::Canvas>();
-    Panel(Ui(root, "Backdrop", {0, 0}, {0, 0}, AnchorPreset::StretchAll), backdrop);
-    return root;
-}
 
 // "Loading": shown from the first frame until the first screen.
 Node* BuildLoading(Node* parent) {
@@ -96,7 +50,7 @@ Node* BuildLoading(Node* parent) {
     root->GetComponent<platform::Canvas>()->sortingOrder = 100;
     root->AddComponent<platform::ScreenController>();
     Label(root, "<b>tiles</b>", {0, 160}, 160, Color::white());
-    Label(root, "Loading...", {0, -80}, 60, {0.8f, 0.8f, 0.9f, 1});
+    Label(root, "Loading...", {0, -80}, 60, kMuted);
     return root;
 }
 
@@ -147,7 +101,7 @@ private:
             const SongDataModel& song = songs[i];
             const bool locked = song.typeData.get() == "diamond" && song.typeValue > 0 && profile &&
                                 !profile->isSongBought(song.id);
-            Node* row = Ui(rows, "Row", {0, -60.0f - k * 130.0f}, {960, 116}, AnchorPreset::TopCenter);
+            Node* row = Rect(rows, "Row", {0, -60.0f - k * 130.0f}, {960, 116}, AnchorPreset::TopCenter);
             Panel(row, Color::white(), 28);
             auto* button = row->AddComponent<platform::Button>();
             Label(row, song.songName.get(), {-90, 0}, 48, kInk, AnchorPreset::Center, 740);
@@ -174,7 +128,7 @@ Node* BuildSongList(Node* parent) {
     auto* screen = root->AddComponent<SongListScreen>();
     Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter);
     screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
-    screen->rows = Ui(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
+    screen->rows = Rect(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
     MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
         ->onClick.Add(screen, [screen] { screen->Turn(-1); });
     MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
@@ -214,16 +168,16 @@ Node* BuildGamePlay(Node* parent) {
 
     Node* canvasNode = Node::Create("LoadSongFile", root);
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
-    Panel(Ui(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0.08f, 0.09f, 0.13f, 0.92f});
+    Panel(Rect(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0.08f, 0.09f, 0.13f, 0.92f});
     Label(canvasNode, services->sessionData.SongName(), {0, 220}, 80, Color::white());
-    Label(canvasNode, "Loading song...", {0, 110}, 48, {0.8f, 0.8f, 0.9f, 1});
-    Node* track = Ui(canvasNode, "Bar", {0, -20}, {800, 48});
+    Label(canvasNode, "Loading song...", {0, 110}, 48, kMuted);
+    Node* track = Rect(canvasNode, "Bar", {0, -20}, {800, 48});
     Panel(track, {1, 1, 1, 0.2f}, 24);
-    auto* fill = Panel(Ui(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kAccent, 24);
+    auto* fill = Panel(Rect(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kAccent, 24);
     fill->type = platform::Image::Type::Filled;
     fill->SetFillAmount(0);
 
-    Node* error = Ui(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
+    Node* error = Rect(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
     Panel(error, Color::white(), 40);
     Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn);
     platform::Text* line = Label(error, "", {0, 40}, 40, kInk, AnchorPreset::Center, 820);
