@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace {
@@ -180,7 +180,7 @@ void Finish(const CalibrateArgs& a, const TapTiming& audio, const TapTiming& vis
     if (visual.count() >= 5) PlayerPrefs::SetFloat(TapTiming::kVisualOffsetKey, static_cast<float>(visualMs));
     if (!PlayerPrefs::Save()) Fail("cannot save the settings", 3);
     if (a.json) {
-        nlohmann::ordered_json j;
+        platform::Json j;
         j["audioOffsetMs"] = std::round(audioMs * 10) / 10;
         j["audioTaps"] = audio.count();
         j["visualOffsetMs"] = std::round(visualMs * 10) / 10;

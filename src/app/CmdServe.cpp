@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/AppOptions.h"
 #include "platform/net/desktop/ContentServer.h"
+#include "platform/serial/Json.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void RunServe(const ServeOptions& o) {
     if (faulty) server.AddFault(f);
 
     if (o.json) {
-        nlohmann::json info = {{"url", server.Url()}, {"port", server.port()}, {"root", o.dir}};
+        platform::Json info = {{"url", server.Url()}, {"port", server.port()}, {"root", o.dir}};
         std::cout << info.dump() << std::endl;
     } else {
         std::cout << "Serving " << o.dir << " at " << server.Url() << " (Ctrl-C stops)" << std::endl;

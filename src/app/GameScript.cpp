@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/AlignCamera.h"
@@ -24,6 +23,7 @@
 #include "platform/render/Window.h"
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/FloatText.h"
+#include "platform/serial/Json.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "ui/PopupController.h"
@@ -342,7 +342,7 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
 
 void GameScript::Report(const ScriptStep& step, bool ok) {
     if (!json_ || !hooks_.print) return;
-    nlohmann::ordered_json j;
+    platform::Json j;
     j["step"] = index_ + 1;
     j["command"] = step.rest.empty() ? step.command : step.command + " " + step.rest;
     j["ok"] = ok;

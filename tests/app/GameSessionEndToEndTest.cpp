@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/GameScenes.h"
@@ -27,10 +26,12 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
+#include "platform/serial/Json.h"
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
+#include "support/JsonText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::string Built(const std::string& sub) {
     return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
 }
 
-std::string IdText(const nlohmann::json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
+std::string IdText(const platform::Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
 
 struct FirstSession : testing::Test {
     TempDataDir data;
@@ -108,8 +109,8 @@ struct FirstSession : testing::Test {
         if (!text) return names;
         size_t start = 0;
         for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
-            auto j = nlohmann::json::parse(text->substr(start, end - start));
-            const std::string name = j.at("name");
+            auto j = testjson::Parse(text->substr(start, end - start));
+            const std::string name = j.at("name").get<std::string>();
             if (name.rfind("song_", 0) == 0) names.push_back(name + " " + IdText(j["params"]["id"]));
         }
         return names;

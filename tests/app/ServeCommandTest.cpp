@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/NetHarness.h"
 
 extern char** environ;
@@ -79,16 +80,16 @@ struct ServeCommandTest : testing::Test, NetHarness {
 TEST_F(ServeCommandTest, ServesAFolderAndTakesFaultsOnTheControlPath) {
     Serve("/data/Configs/songdata_global.txt", "id\tsongName\n");
     Child serve({"serve", content.path(), "--port", "0", "--json"});
-    auto info = nlohmann::json::parse(serve.ReadLine(), nullptr, false);
+    auto info = testjson::Parse(serve.ReadLine());
     ASSERT_TRUE(info.is_object());
-    std::string url = info["url"];
+    std::string url = info["url"].get<std::string>();
     EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u);
 
     EXPECT_EQ(Fetch(url + "/data/Configs/songdata_global.txt")->text(), "id\tsongName\n");
     EXPECT_EQ(Fetch(url + "/data/%2e%2e/%2e%2e/etc/passwd")->responseCode(), 404);
     EXPECT_FALSE(Fetch(url + "/_control/fault?path=/data/&status=503")->isHttpError());
     EXPECT_EQ(Fetch(url + "/data/Configs/songdata_global.txt")->responseCode(), 503);
-    auto seen = nlohmann::json::parse(Fetch(url + "/_control/requests")->text());
+    auto seen = testjson::Parse(Fetch(url + "/_control/requests")->text());
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(serve.Interrupt(), 0);
 }
@@ -96,7 +97,7 @@ TEST_F(ServeCommandTest, ServesAFolderAndTakesFaultsOnTheControlPath) {
 TEST_F(ServeCommandTest, StartupFaultFlagsApply) {
     Serve("/songs/a.mp3", std::string(10000, 'a'));
     Child serve({"serve", content.path(), "--port", "0", "--json", "--truncate-after", "100"});
-    std::string url = nlohmann::json::parse(serve.ReadLine())["url"];
+    std::string url = testjson::Parse(serve.ReadLine())["url"].get<std::string>();
     EXPECT_TRUE(Fetch(url + "/songs/a.mp3")->isNetworkError());
     EXPECT_EQ(serve.Interrupt(), 0);
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +33,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
@@ -204,7 +204,7 @@ std::string g_reply;
 // Test hooks for the browser tests: what is on the track, where, and what happened.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
-    nlohmann::json j;
+    platform::Json j;
     if (!g_game || !g_game->screen.ctrl) {
         j["ready"] = false;
         return (g_reply = j.dump()).c_str();
@@ -230,7 +230,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
         const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});
         j["start"] = {{"x", c.x}, {"y", c.y}};
     }
-    nlohmann::json tiles = nlohmann::json::array();
+    platform::Json tiles = platform::Json::array();
     for (const TileData* t : ctrl.tileActives) {
         if (t->isTapped || t->lane < 0 || t->lane > 3) continue;
         const platform::Vec3 p = t->node()->position();
@@ -244,7 +244,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
 
 // Frame times in ms since the last call (then forgotten), for the figures.
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_frame_times() {
-    nlohmann::json j = g_game ? g_game->frameMs : std::vector<float>{};
+    platform::Json j = platform::ToJson(g_game ? g_game->frameMs : std::vector<float>{});
     if (g_game) g_game->frameMs.clear();
     return (g_reply = j.dump()).c_str();
 }
