@@ -33,6 +33,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/challenge/ChallengeScenes.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -210,6 +211,8 @@ public:
         run.diamondCollected += run.totalTile / 100;
         run.expCollected += run.totalTile;
         s->RewardWhenGameFinish();
+        if (run.gameMode == GameMode::Challenge)
+            if (APIClient* client = APIClient::Instance()) client->PostScoreToServer(run.score);
         if (summary)
             summary->SetText(run.SongName() + "\nScore " + std::to_string(run.score) + "   Tiles " +
                              std::to_string(run.totalTile) + "\n+" + std::to_string(run.diamondCollected) +
@@ -240,12 +243,14 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    RegisterChallengeScenes();
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
+    UnregisterChallengeScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {

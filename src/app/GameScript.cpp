@@ -27,7 +27,10 @@
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "ui/PopupController.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/InputField.h"
 
 using platform::Node;
 
@@ -86,6 +89,17 @@ std::vector<platform::Text*> VisibleTexts() {
     platform::Engine::Current()->root()->GetComponentsInChildren(texts);
     std::erase_if(texts, [](platform::Text* t) { return !t->isActiveAndEnabled() || t->text().empty(); });
     return texts;
+}
+
+// The visible text field whose node is named `name` or whose placeholder shows it.
+platform::InputField* FieldNamed(const std::string& name) {
+    std::vector<platform::InputField*> fields;
+    platform::Engine::Current()->root()->GetComponentsInChildren(fields);
+    for (platform::InputField* f : fields) {
+        if (!f->isActiveAndEnabled()) continue;
+        if (f->node()->name == name || (f->placeholder && f->placeholder->text() == name)) return f;
+    }
+    return nullptr;
 }
 
 platform::Button* ButtonShowing(const std::string& text) {
@@ -177,7 +191,9 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
-        } else if (c == "miss" || c == "back" || c == "quit") {
+        } else if (c == "type") {
+            if (n < 2) return bad("type FIELD TEXT");
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "challenge") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -311,6 +327,23 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         platform::Button* b = ButtonShowing(step.rest);
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
+        return Outcome::Done;
+    }
+    if (c == "type") {
+        platform::InputField* field = FieldNamed(step.args[0]);
+        if (!field) return Fail(step, "no visible text field " + step.args[0] + " on " + CurrentScreen());
+        std::string text = step.rest.substr(step.args[0].size());
+        text.erase(0, text.find_first_not_of(" \t"));
+        // As a player types: the field takes focus, gets the text, and editing ends.
+        field->ActivateInputField();
+        field->OnTextInput(text);
+        field->DeactivateInputField();
+        return Outcome::Done;
+    }
+    if (c == "challenge") {
+        ScreenTransition* screens = ScreenTransition::Instance();
+        if (!screens) return Fail(step, "no screens here");
+        screens->ChangeScreen(SceneConstant::Challenge, true);
         return Outcome::Done;
     }
     if (c == "back") {

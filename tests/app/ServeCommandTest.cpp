@@ -1,68 +1,20 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
 #include "platform/serial/Json.h"
+#include "support/ChildProcess.h"
 #include "support/JsonText.h"
 #include "support/NetHarness.h"
-
-extern char** environ;
 
 namespace {
 
 // `tiles ARGS...` with its standard output on a pipe.
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-
-    explicit Child(std::vector<std::string> args) {
-        args.insert(args.begin(), TILES_BINARY);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid, TILES_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out = fdopen(fds[0], "r");
-    }
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out) fclose(out);
-    }
-    std::string ReadLine() {
-        char buf[4096];
-        return out && fgets(buf, sizeof buf, out) ? std::string(buf) : std::string();
-    }
-    // Stops it like Ctrl-C would and gives its exit code.
-    int Interrupt() {
-        kill(pid, SIGINT);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int Wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+struct Child : ChildProcess {
+    explicit Child(std::vector<std::string> args) : ChildProcess(TILES_BINARY, std::move(args)) {}
+    int Interrupt() { return Stop(SIGINT); }
 };
 
 struct ServeCommandTest : testing::Test, NetHarness {
