@@ -17,8 +17,8 @@ struct ChildProcess {
     FILE* out = nullptr;
 
     ChildProcess(const char* binary, std::vector<std::string> args) {
-        args.insert(args.begin(), binary);
-        std::vector<char*> argv;
+        std::string program = binary;
+        std::vector<char*> argv{program.data()};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         int fds[2];
