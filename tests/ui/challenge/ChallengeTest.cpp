@@ -144,3 +144,14 @@ TEST(ChallengeScreen, AnAnswerAfterTheScreenIsGoneIsDropped) {
     scene.net.RunUntil([] { return false; }, 0.5);
     SUCCEED();  // under the sanitizers a touch of the destroyed screen fails here
 }
+
+TEST(APIClient, TheServersAddressIsTheEnvironmentsOverTheBuildSetting) {
+    unsetenv("TILES_SCORE_SERVER_URL");
+    const std::string built = APIClient::DefaultUrl();
+    EXPECT_EQ(built.back(), '/');
+    setenv("TILES_SCORE_SERVER_URL", "http://scores.example:9000", 1);
+    EXPECT_EQ(APIClient::DefaultUrl(), "http://scores.example:9000/");
+    setenv("TILES_SCORE_SERVER_URL", "", 1);
+    EXPECT_EQ(APIClient::DefaultUrl(), built);
+    unsetenv("TILES_SCORE_SERVER_URL");
+}
