@@ -64,6 +64,8 @@ TEST(Json, BadDocumentsAreErrorsWithTheirPlace) {
         {R"({"maxContinueCount":4294967296})", "$.maxContinueCount: expected a number in range"},
         {R"({"tabs":[{"name":"a","songIds":[1,"x"]}]})", "$.tabs[0].songIds[1]: expected a number"},
         {R"({"flag":1})", "$.flag: expected true or false"},
+        {R"({"bonusDiamondPercent":4e38})", "$.bonusDiamondPercent: expected a number in range"},
+        {R"({"bonusDiamondPercent":1e400})", "not valid JSON"},  // beyond any double
     };
     for (const auto& c : cases) {
         auto r = FromJsonText<Config>(c.text);

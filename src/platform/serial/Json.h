@@ -315,7 +315,11 @@ Status FromJson(const Json& j, T& out, const std::string& path = "$") {
         return {};
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) return fail("a number");
-        out = static_cast<T>(j.get<double>());
+        // Beyond the type's range a value would turn infinite and could not be written back.
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return fail("a number in range");
+        out = static_cast<T>(d);
         return {};
     } else if constexpr (std::is_same_v<T, Json>) {
         out = j;
