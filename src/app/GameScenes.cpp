@@ -53,7 +53,10 @@ namespace {
 
 // A button built in code with its caption following the language, and the game's click.
 platform::Button* Localized(platform::Button* button, const char* key) {
-    LocalizedText::Attach(button->node()->GetComponentInChildren<platform::Text>(), key);
+    platform::Text* caption = button->node()->GetComponentInChildren<platform::Text>(true);
+    // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
+    caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    LocalizedText::Attach(caption, key);
     AudioCtrl::AddTo(button->node());
     return button;
 }
