@@ -40,6 +40,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/audiotest/AudioTestScreen.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -295,11 +296,12 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
-                          SceneConstant::GamePlay, SceneConstant::Result})
+                          SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
 }
 

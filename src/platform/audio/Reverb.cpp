@@ -20,10 +20,11 @@ Reverb::Reverb(int sampleRate) {
     const double scale = sampleRate / 44100.0;
     for (int ch = 0; ch < 2; ++ch) {
         for (int i = 0; i < 8; ++i)
-            combs_[ch][i].buffer.assign(static_cast<size_t>((kCombFrames[i] + ch * kStereoSpread) * scale), 0.0f);
+            combs_[ch][i].buffer.assign(static_cast<size_t>((kCombFrames[i] + ch * kStereoSpread) * scale),
+                                        0.0f);
         for (int i = 0; i < 4; ++i)
-            allpasses_[ch][i].buffer.assign(static_cast<size_t>((kAllPassFrames[i] + ch * kStereoSpread) * scale),
-                                            0.0f);
+            allpasses_[ch][i].buffer.assign(
+                static_cast<size_t>((kAllPassFrames[i] + ch * kStereoSpread) * scale), 0.0f);
     }
 }
 
