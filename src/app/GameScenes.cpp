@@ -281,6 +281,7 @@ Node* BuildResult(Node* parent) {
     LocalizedText::Attach(Label(root, "<b>Result</b>", {0, 500}, 110, Color::white()), "result.title");
     screen->summary = Label(root, "", {0, 150}, 56, Color::white(), AnchorPreset::Center, 1000);
     screen->summary->node()->GetComponent<platform::RectTransform>()->sizeDelta = {1000, 400};
+    screen->summary->SetWrap(true);  // long numbers in a longer language go to another line
     Localized(MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent), "result.songlist")
         ->onClick.Add(screen, [] {
             if (GameServices* s = GameServices::instance) s->GoHome();

@@ -3,68 +3,21 @@
 // frames as PNG files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "app/GameScenes.h"
 #include "app/GameScript.h"
-#include "app/InitGameManager.h"
 #include "content/Localization.h"
 #include "content/LocationService.h"
-#include "platform/audio/desktop/DesktopAudio.h"
-#include "platform/core/Log.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/net/desktop/CurlTransport.h"
-#include "platform/render/ImageCodec.h"
 #include "platform/render/Text.h"
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/Storage.h"
-#include "session/GameConstant.h"
 #include "session/GameServices.h"
-#include "support/RenderHarness.h"
-#include "support/TempDir.h"
+#include "support/BootedGame.h"
 #include "ui/SceneConstant.h"
 
 namespace {
 
-struct Languages : testing::Test {
-    TempDataDir dir;
-    std::unique_ptr<RenderHarness> h;
-    GameScene game;
-
-    void SetUp() override {
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
-        platform::PlayerPrefs::SetInt(GameConstant::FIRST_TIME_TUTORIAL, 1);  // straight to the list
-        h = std::make_unique<RenderHarness>(540, 960);
-        platform::CurlTransport::Install(h->engine);
-        game = BuildGameScene();
-    }
-    void TearDown() override {
-        h.reset();
-        UnregisterGameScenes();
-        platform::PlayerPrefs::DeleteAll();
-        platform::PlayerPrefs::Reload();
-        Localization::Clear();
-        Localization::currentLanguage.clear();
-        Localization::inited = false;
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
-    }
-    std::string Screen() const { return platform::ScreenManager::Instance()->currentScreen(); }
-    void Keep(const std::string& name) {
-        if (const char* d = std::getenv("TILES_SCREENSHOT_DIR")) {
-            h->Frame();
-            ASSERT_TRUE(platform::SaveFramePng(h->window.device(), std::string(d) + "/" + name));
-        }
-    }
+struct Languages : BootedGame {
     std::vector<platform::Text*> ScreenTexts() {
         std::vector<platform::Text*> texts;
         platform::ScreenManager::Instance()->screenController()->node()->GetComponentsInChildren(texts);
