@@ -2,13 +2,16 @@
 // music group, and tempo, pitch and reverb reach the source and the mixer while it plays.
 #include <gtest/gtest.h>
 
+#include "content/TestTool.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/render/Canvas.h"
 #include "platform/render/Text.h"
 #include "support/BootedGame.h"
 #include "ui/SceneConstant.h"
 #include "ui/audiotest/AudioTestScreen.h"
+#include "ui/widgets/Button.h"
 
 TEST_F(BootedGame, AudioTestScreenPlaysARecordingAndChangesItLive) {
     h->engine.RunSeconds(1.5f);
@@ -50,4 +53,19 @@ TEST_F(BootedGame, AudioTestScreenPlaysARecordingAndChangesItLive) {
     EXPECT_FLOAT_EQ(v, 1.0f);
     mixer.GetFloat("MusicReverb", v);
     EXPECT_FLOAT_EQ(v, 0.0f);
+}
+
+TEST_F(BootedGame, TestPanelOpensTheAudioTestScreen) {
+    h->engine.RunSeconds(1.5f);
+    ASSERT_EQ(Screen(), SceneConstant::Songlist);
+    platform::Node* canvas = platform::Node::Create("PanelCanvas");
+    canvas->AddComponent<platform::Canvas>()->sortingOrder = 50;
+    TestTool* tool = TestTool::CreatePanel(canvas);
+    TestTool::Open();
+    platform::Node* button = tool->root->Find("AudioTest");
+    ASSERT_NE(button, nullptr);
+    button->GetComponent<platform::Button>()->Click();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_EQ(Screen(), AudioTestScreen::Name);
+    EXPECT_FALSE(tool->root->activeSelf());
 }
