@@ -35,6 +35,7 @@ void SoundFx::Awake() {
 }
 
 void SoundFx::OnDestroy() {
+    *alive_ = nullptr;
     if (gameMissTile) gameMissTile->Remove(this);
     SingletonMono::OnDestroy();
 }
@@ -85,13 +86,18 @@ void SoundFx::PlayBGSong(const SongDataModel& song) {
     pendingSong_ = song.id;
     if (!WebRequest::instance) return;
     const int32_t id = song.id;
+    std::weak_ptr<SoundFx*> alive = alive_;
     WebRequest::instance->OnRequestSongMp3(
-        &song, [this](float pc) { OnProgressMp3(pc); },
-        [this, id](std::optional<WebRequest::RequestResult> w) {
-            // A stop or another request since: this recording is no longer wanted.
-            if (pendingSong_ != id) return;
-            pendingSong_.reset();
-            OnCompletedMp3(std::move(w));
+        &song,
+        [alive](float pc) {
+            if (auto self = alive.lock(); self && *self) (*self)->OnProgressMp3(pc);
+        },
+        [alive, id](std::optional<WebRequest::RequestResult> w) {
+            auto self = alive.lock();
+            // Gone, or a stop or another request since: this recording is no longer wanted.
+            if (!self || !*self || (*self)->pendingSong_ != id) return;
+            (*self)->pendingSong_.reset();
+            (*self)->OnCompletedMp3(std::move(w));
         },
         "");
 }

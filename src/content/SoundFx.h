@@ -8,6 +8,7 @@
 //   SoundFx::instance->ChangeStateBGSong(1);      // its music switch: 1 off, 0 on
 //   SoundFx::instance->PlayBGSong(song);          // home and result screens
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "content/SongDataModel.h"
@@ -65,4 +66,6 @@ private:
     int fade_ = 0;  // +1 fading in, -1 fading out (then stop), 0 steady
     // The song whose recording is being fetched; none once another request or a stop came.
     std::optional<int32_t> pendingSong_;
+    // Fetch completions check this before touching the controller.
+    std::shared_ptr<SoundFx*> alive_ = std::make_shared<SoundFx*>(this);
 };

@@ -33,7 +33,10 @@ struct Sound : AudioFixture {
         http.answers[kSongUrl] = FakeHttp::Answer::Ok(platform::WavCodec::Encode(*recording));
         Start();
     }
-    ~Sound() override { PlayerPrefs::DeleteAll(); }
+    ~Sound() override {
+        platform::DestroyImmediate(fx->node());  // before the event it listens to goes
+        PlayerPrefs::DeleteAll();
+    }
 
     // A fresh controller, as a new start of the game makes one.
     void Start() {

@@ -66,6 +66,7 @@ std::string AudioTestScreen::Figures() const {
 }
 
 void AudioTestScreen::PickSong(int by) {
+    loading_ = -1;  // a recording still coming is for the song before
     if (source) source->Stop();
     if (playText) playText->SetText("Play");
     if (songs.empty()) {
@@ -96,21 +97,27 @@ void AudioTestScreen::TogglePlay() {
     if (playText) playText->SetText("Loading...");
     WebRequest::instance->OnRequestSongMp3(
         &song, nullptr,
-        [this, id = song.id](std::optional<WebRequest::RequestResult> w) {
-            if (loading_ != id) return;
-            loading_ = -1;
-            platform::AudioClipPtr clip = w ? w->audioClip() : nullptr;
-            if (!clip) {
-                if (playText) playText->SetText("Not loaded");
-                return;
-            }
-            source->SetClip(std::move(clip));
-            source->SetLoop(true);
-            Apply();
-            source->Play();
-            if (playText) playText->SetText("Stop");
+        [alive = std::weak_ptr<AudioTestScreen*>(alive_),
+         id = song.id](std::optional<WebRequest::RequestResult> w) {
+            auto self = alive.lock();
+            if (self && *self) (*self)->OnRecording(id, std::move(w));
         },
         "AudioTest");
+}
+
+void AudioTestScreen::OnRecording(int id, std::optional<WebRequest::RequestResult> w) {
+    if (loading_ != id) return;
+    loading_ = -1;
+    platform::AudioClipPtr clip = w ? w->audioClip() : nullptr;
+    if (!clip) {
+        if (playText) playText->SetText("Not loaded");
+        return;
+    }
+    source->SetClip(std::move(clip));
+    source->SetLoop(true);
+    Apply();
+    source->Play();
+    if (playText) playText->SetText("Stop");
 }
 
 void AudioTestScreen::ChangeRate(float by) {

@@ -3,10 +3,12 @@
 // tempo (the playback rate), its key (the pitch stage) and a reverb amount while it plays, with the
 // mixer's figures below — voices sounding, the pitch stage's delay and the device's underruns.
 // Opened from the test panel or with `tiles audio-test`; its texts are not translated.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/SongDataModel.h"
+#include "content/WebRequest.h"
 #include "platform/screens/ScreenController.h"
 
 namespace platform {
@@ -37,6 +39,7 @@ public:
     void OnHide() override;
     void OnKeyBack() override;
     void Update() override;
+    void OnDestroy() override { *alive_ = nullptr; }
 
     void PickSong(int by);
     void TogglePlay();
@@ -49,7 +52,10 @@ public:
     static platform::Node* Build(platform::Node* parent);
 
 private:
+    void OnRecording(int id, std::optional<WebRequest::RequestResult> w);
     void Apply();
     void ShowValues();
     int loading_ = -1;  // the song whose recording is coming
+    // The fetch may end after the screen is gone.
+    std::shared_ptr<AudioTestScreen*> alive_ = std::make_shared<AudioTestScreen*>(this);
 };
