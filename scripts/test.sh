@@ -12,9 +12,11 @@ jobs=$(nproc)
 
 # Each stage's wall time, and the CPU time of everything so far, so CI's cost shows where it goes.
 stage_start=$SECONDS
+times_file=$(mktemp)
 stage() {
   local cpu
-  cpu=$(times | tail -n 1 | awk '{ split($1, u, "m"); split($2, s, "m"); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
+  times >"$times_file"  # in this shell: a command substitution would count its own children only
+  cpu=$(tail -n 1 "$times_file" | awk '{ split($1, u, "m"); split($2, s, "m"); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
   [ -n "${stage_name:-}" ] && echo "-- $stage_name: $((SECONDS - stage_start)) s wall, ${cpu} CPU-s in all so far"
   stage_name="$1"
   stage_start=$SECONDS
