@@ -50,6 +50,8 @@ BuiltinAssets::Manifest BuiltinAssets::LoadManifest() {
         manifest.songTxt = v->get<std::string>();
     if (const platform::Json* v = j->find("remoteConfig"); v && v->is_string())
         manifest.remoteConfig = v->get<std::string>();
+    if (const platform::Json* v = j->find("localizationTxt"); v && v->is_string())
+        manifest.localizationTxt = v->get<std::string>();
     if (const platform::Json* v = j->find("embedData"); v && v->is_array()) {
         for (const auto& e : v->elements()) {
             if (!e.is_object() || !e.contains("fileName") || !e.contains("path") ||
