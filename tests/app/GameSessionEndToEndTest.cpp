@@ -212,7 +212,7 @@ struct ChallengeSession : FirstSession {
 TEST_F(ChallengeSession, EmptyFieldsPostTheDefaultsAndATypedNameShowsInTheTable) {
     ASSERT_EQ(Run("wait GamePlay 20\ndemo 30\nwait Result 10\ntap-text Songlist\nwait Songlist\n"), "");
     const std::string toPopup =
-        "challenge\nwait btnChallenge 10\ntap-text Play challenge\nwait PopUpChallenge\n";
+        "challenge\nwait btnChallenge 10\ntap-text Play the challenge\nwait PopUpChallenge\n";
     const std::string playAndBack =
         "tap-text Play\nwait GamePlay 20\ndemo {}\nmiss\nwait Result 10\n"
         "tap-text Songlist\nwait Songlist\n";

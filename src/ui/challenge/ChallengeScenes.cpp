@@ -57,7 +57,7 @@ Node* BuildItemChallenge(Node* parent) {
 Node* BuildChallenge(Node* parent) {
     Node* root = ScreenRoot(SceneConstant::Challenge, parent, kPaper);
     auto* screen = root->AddComponent<ChallengeScreen>();
-    Label(root, "<b>" + Localization::Get("challenge_title", "Challenge") + "</b>", {0, -110}, 90, kInk,
+    Label(root, "<b>" + Localization::Get("challenge.title", "Challenge") + "</b>", {0, -110}, 90, kInk,
           AnchorPreset::TopCenter);
     screen->songTxt = Label(root, "", {0, -210}, 48, kAccent, AnchorPreset::TopCenter, 1000);
 
@@ -65,7 +65,7 @@ Node* BuildChallenge(Node* parent) {
     Panel(meNode, kInk, 32);
     auto* me = meNode->AddComponent<ChallengeMe>();
     me->indexTxt = Label(meNode, "-", {20, 0}, 64, Color::white(), AnchorPreset::MiddleLeft, 140);
-    me->nameTxt = LeftLabel(meNode, Localization::Get("challenge_me_none", "Play to get on the table"),
+    me->nameTxt = LeftLabel(meNode, Localization::Get("challenge.me_none", "Play to get on the table"),
                             {180, 0}, 50, Color::white(), 780);
     screen->me = me;
 
@@ -78,10 +78,10 @@ Node* BuildChallenge(Node* parent) {
     screen->scrollCtrl = scroll;
 
     Node* loading = Rect(root, "loading", {0, 0}, {1000, 120});
-    Label(loading, Localization::Get("challenge_loading", "Loading the table..."), {0, 0}, 52, kSoft);
+    Label(loading, Localization::Get("challenge.loading", "Loading the table..."), {0, 0}, 52, kSoft);
     screen->loading = loading;
 
-    platform::Button* play = MakeButton(root, Localization::Get("challenge_play", "Play challenge"),
+    platform::Button* play = MakeButton(root, Localization::Get("challenge.play", "Play the challenge"),
                                         {90, 150}, {640, 140}, kAccent, AnchorPreset::BottomCenter);
     play->node()->name = "btnChallenge";
     play->onClick.Add(screen, [screen] { screen->PlaySongChallenge(); });
@@ -89,7 +89,7 @@ Node* BuildChallenge(Node* parent) {
     // Until the table is in, only the loading line shows.
     play->node()->SetActive(false);
     list->SetActive(false);
-    MakeButton(root, Localization::Get("challenge_back", "Back"), {-390, 150}, {240, 140}, kInk,
+    MakeButton(root, Localization::Get("challenge.back", "Back"), {-390, 150}, {240, 140}, kInk,
                AnchorPreset::BottomCenter)
         ->onClick.Add(screen, [] {
             if (GameServices* s = GameServices::instance) s->GoHome();
@@ -112,15 +112,17 @@ Node* BuildChallengePopUp(Node* parent) {
     auto* popup = root->AddComponent<ChallengePopUp>();
     Node* panel = Rect(root, "Panel", {0, 0}, {920, 940});
     Panel(panel, Color::white(), 40);
-    Label(panel, "<b>" + Localization::Get("challenge_title", "Challenge") + "</b>", {0, 360}, 72, kInk);
-    LeftLabel(panel, Localization::Get("challenge_name", "Your name"), {60, 240}, 40, kSoft, 800);
+    Label(panel, "<b>" + Localization::Get("challenge.title", "Challenge") + "</b>", {0, 360}, 72, kInk);
+    LeftLabel(panel, Localization::Get("challenge.name_hint", "Your name"), {60, 240}, 40, kSoft, 800);
     // The server's limits: 24 characters of name, 60 of motto.
-    popup->i_name = Field(panel, "i_name", ChallengePopUp::kDefaultName, 160, 24);
-    LeftLabel(panel, Localization::Get("challenge_motto", "Your motto"), {60, 40}, 40, kSoft, 800);
-    popup->i_dec = Field(panel, "i_dec", ChallengePopUp::kDefaultSub, -40, 60);
-    MakeButton(panel, Localization::Get("challenge_go", "Play"), {0, -220}, {640, 140}, kAccent)
+    popup->i_name = Field(panel, "i_name",
+                          Localization::Get("challenge.anonymous", ChallengePopUp::kDefaultName), 160, 24);
+    LeftLabel(panel, Localization::Get("challenge.motto_hint", "Your motto"), {60, 40}, 40, kSoft, 800);
+    popup->i_dec = Field(panel, "i_dec",
+                         Localization::Get("challenge.default_motto", ChallengePopUp::kDefaultSub), -40, 60);
+    MakeButton(panel, Localization::Get("challenge.go", "Play"), {0, -220}, {640, 140}, kAccent)
         ->onClick.Add(popup, [popup] { popup->OnChallengeTap(); });
-    MakeButton(panel, Localization::Get("challenge_close", "Close"), {0, -380}, {640, 110}, kInk)
+    MakeButton(panel, Localization::Get("challenge.close", "Close"), {0, -380}, {640, 110}, kInk)
         ->onClick.Add(popup, [] {
             if (ScreenTransition* t = ScreenTransition::Instance()) t->ClosePopUp();
         });
