@@ -26,12 +26,16 @@
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
 #include "session/GameServices.h"
+#include "session/FacebookManager.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
 #include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
+#include "ui/leaderboard/LeaderboardScenes.h"
+#include "ui/social/DeviceLoginView.h"
+#include "ui/social/SocialLink.h"
 #include "ui/SessionScreenFlow.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
@@ -240,12 +244,14 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    RegisterLeaderboardScenes();
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
+    UnregisterLeaderboardScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -266,6 +272,9 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<FacebookManager>();
+    g.root->AddComponent<SocialLink>();
+    g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
