@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "content/SongDataModel.h"
@@ -24,9 +26,16 @@
 #include "platform/render/Window.h"
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/FloatText.h"
+#include "platform/social/SocialSdk.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "platform/input/Toggle.h"
 #include "ui/PopupController.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
+#include "ui/leaderboard/LeaderboardController.h"
+#include "ui/leaderboard/LeaderboardScrollView.h"
+#include "ui/social/ViewProfile.h"
 #include "ui/widgets/Button.h"
 
 using platform::Node;
@@ -123,6 +132,31 @@ bool MissPoint(platform::Vec2& out) {
     return true;
 }
 
+// Network answers come in real time while headless frames race ahead: a step that waits on one
+// gives the network a moment each frame.
+void LetNetworkRun() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+// A loading indicator still showing on the current screen.
+bool ScreenLoading() {
+    auto* m = platform::ScreenManager::Instance();
+    if (!m || !m->screenController()) return true;
+    Node* n = m->screenController()->node();
+    for (size_t i = 0; i < n->childCount(); ++i)
+        if (n->GetChild(i)->name == "Loading" && n->GetChild(i)->activeInHierarchy()) return true;
+    return false;
+}
+
+// The list a leaderboard step waits for has come: the ranking (the player's place is shown) or the
+// friends; a song's ranking hides the loading indicator.
+bool ListArrived(const std::string& which) {
+    auto* m = platform::ScreenManager::Instance();
+    auto* board = m && m->screenController() ? m->screenController()->node()->GetComponent<LeaderboardController>()
+                                             : nullptr;
+    if (!board) return true;
+    if (which == "friends") return board->friendsScrollList && board->friendsScrollList->leaderboardItems;
+    return board->indexMeText && !board->indexMeText->text().empty();
+}
+
 Node* PlayRoot(GamePlayCtrl& ctrl) {
     Node* n = ctrl.node();
     return n->parent() ? n->parent() : n;
@@ -177,7 +211,13 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
-        } else if (c == "miss" || c == "back" || c == "quit") {
+        } else if (c == "wait-login") {
+            if (n > 1 || (n == 1 && !ParseFloat(step.args[0], f))) return bad("wait-login [SECONDS]");
+        } else if (c == "leaderboard") {
+            const bool song = n == 2 && step.args[0] == "song" && ParseInt(step.args[1], i);
+            if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
+                return bad("leaderboard global|friends|song ID");
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -332,6 +372,77 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         for (platform::Text* t : VisibleTexts())
             if (t->text().find(step.rest) != std::string::npos) return Outcome::Done;
         return Fail(step, "no visible text reads \"" + step.rest + "\" on " + CurrentScreen());
+    }
+    if (c == "login") {
+        UserDataHelper* store = UserDataHelper::instance;
+        if (phase_ == 1) {
+            // Done once the login shows its code (or links at once, with a token kept from before).
+            platform::SocialSdk* sdk = platform::SocialSdk::Current();
+            if ((sdk && sdk->PendingPrompt()) || (store && store->IsLogin())) return Outcome::Done;
+            if (elapsed_ >= kDefaultWait) return Fail(step, "no login code came in " + Seconds(kDefaultWait) + " s");
+            LetNetworkRun();
+            return Outcome::Pending;
+        }
+        phase_ = 1;
+        // As the login button of the profile view does; without a view on screen, the same call.
+        std::vector<ViewProfile*> views;
+        platform::Engine::Current()->root()->GetComponentsInChildren(views);
+        std::erase_if(views, [](ViewProfile* v) { return !v->isActiveAndEnabled(); });
+        if (!store || store->IsLogin()) return Outcome::Done;
+        if (!views.empty()) {
+            views.front()->BtnLoginFB_Click();
+        } else {
+            store->LogInWithFacebook([](bool ok) {
+                if (!ok) ViewProfile::ShowLoginFailed();
+            });
+        }
+        return Outcome::Pending;
+    }
+    if (c == "wait-login") {
+        float limit = 60;
+        if (!step.args.empty()) ParseFloat(step.args[0], limit);
+        UserDataHelper* store = UserDataHelper::instance;
+        if (store && store->IsLogin()) return Outcome::Done;
+        if (elapsed_ >= limit) return Fail(step, "waited " + Seconds(limit) + " s for the login to link");
+        LetNetworkRun();
+        return Outcome::Pending;
+    }
+    if (c == "background") {
+        platform::Engine::Current()->SetApplicationPaused(true);
+        platform::Engine::Current()->SetApplicationPaused(false);
+        return Outcome::Done;
+    }
+    if (c == "leaderboard") {
+        const std::string& which = step.args[0];
+        const std::string screen = which == "song" ? SceneConstant::LeaderboardEachSong : SceneConstant::Leaderboard;
+        if (phase_ == 0) {
+            ScreenTransition* t = ScreenTransition::instance;
+            if (!t) return Fail(step, "no screen flow");
+            std::any data;
+            if (which == "song") {
+                int id = 0;
+                ParseInt(step.args[1], id);
+                const SongDataModel* song = services ? services->GetSongModelWithId(id) : nullptr;
+                if (!song) return Fail(step, "no song with id " + step.args[1]);
+                data = *song;
+            }
+            if (CurrentScreen() != screen) t->ChangeScreen(screen, false, nullptr, data);
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        if (phase_ == 1 && CurrentScreen() == screen) {
+            if (which == "friends")
+                if (auto* m = platform::ScreenManager::Instance())
+                    if (auto* board = m->screenController()->node()->GetComponent<LeaderboardController>())
+                        if (board->friendBtn) board->friendBtn->SetIsOn(true);
+            phase_ = 2;
+        }
+        if (phase_ == 2 && !ScreenLoading() && ListArrived(which)) return Outcome::Done;
+        if (elapsed_ >= kDefaultWait)
+            return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the " + which + " leaderboard, still " +
+                                  (phase_ == 2 ? "loading" : CurrentScreen()));
+        LetNetworkRun();
+        return Outcome::Pending;
     }
     if (c == "quit") {
         platform::Engine::Current()->Quit();

@@ -89,10 +89,10 @@ Node* BuildRow(Node* parent, const char* name) {
     row->avatar->sprite = row->defaultAvatar;
     row->avatarBox = pic->AddComponent<AvatarBox>();
     row->avatarBox->avatar = row->avatar;
-    row->userName = Marquee(barNode, {600, 25}, 440, 50);
-    row->level = Label(barNode, "", {440, -40}, 36, kAccent, AnchorPreset::MiddleLeft, 200);
+    row->userName = Marquee(barNode, {540, 25}, 340, 50);
+    row->level = Label(barNode, "", {470, -45}, 36, kAccent, AnchorPreset::MiddleLeft, 200);
     row->level->SetAlignment(platform::TextAnchor::MiddleLeft);
-    row->score = Label(barNode, "", {-120, 0}, 56, kInk, AnchorPreset::MiddleRight, 220);
+    row->score = Label(barNode, "", {-110, 0}, 56, kInk, AnchorPreset::MiddleRight, 180);
     auto* state = n->AddComponent<VisualState>();
     state->stateNames = {"Normal", "First", "Second", "Third"};
     auto* look = n->AddComponent<MedalLook>();
@@ -107,8 +107,9 @@ Node* BuildRow(Node* parent, const char* name) {
 }
 
 template <class Source>
-Source* BuildList(Node* parent, const char* name, const char* rowTemplate) {
-    Node* n = Rect(parent, name, {0, 0}, {0, 0}, AnchorPreset::StretchAll);
+Source* BuildList(Node* parent, const char* name, const char* rowTemplate, platform::Vec2 size) {
+    // A fixed-height viewport: its rows are known before the first layout.
+    Node* n = Rect(parent, name, {0, 0}, size);
     auto* list = n->AddComponent<platform::ListView>();
     auto* source = n->AddComponent<Source>();
     source->scroller = list;
@@ -155,24 +156,28 @@ Node* BuildLeaderboard(Node* parent) {
     auto* view = me->AddComponent<ViewProfile>();
     view->avatarBox = pic->AddComponent<AvatarBox>();
     view->avatarBox->avatar = picture;
-    view->nameTxt = Label(me, "", {380, 30}, 50, kInk, AnchorPreset::MiddleLeft, 420);
+    view->nameTxt = Label(me, "", {400, 30}, 50, kInk, AnchorPreset::MiddleLeft, 340);
+    view->nameTxt->SetAlignment(platform::TextAnchor::MiddleLeft);
     screen->nameText = view->nameTxt;
-    Label(me, Localization::Get("leaderboard_place", "Place"), {300, -45}, 38, kMuted, AnchorPreset::MiddleLeft, 160);
+    Label(me, Localization::Get("leaderboard_place", "Place"), {280, -45}, 38, kInk, AnchorPreset::MiddleLeft, 160)
+        ->SetAlignment(platform::TextAnchor::MiddleLeft);
     screen->indexMeText = Label(me, "", {420, -45}, 44, kAccent, AnchorPreset::MiddleLeft, 200);
-    MakeButton(me, Localization::Get("leaderboard_login", "Log in"), {-130, 0}, {220, 100}, kAccent,
+    screen->indexMeText->SetAlignment(platform::TextAnchor::MiddleLeft);
+    MakeButton(me, Localization::Get("leaderboard_login", "Log in"), {-110, 0}, {200, 100}, kAccent,
                AnchorPreset::MiddleRight)
         ->onClick.Add(view, [view] { view->BtnLoginFB_Click(); });
 
-    Node* tabs = Rect(root, "Tabs", {0, -450}, {1000, 110}, AnchorPreset::TopCenter);
+    Node* tabs = Rect(root, "Tabs", {0, -430}, {1000, 110}, AnchorPreset::TopCenter);
     auto* group = tabs->AddComponent<platform::ToggleGroup>();
     screen->globalBtn = Tab(tabs, Localization::Get("leaderboard_global", "Global"), -240, group);
     screen->friendBtn = Tab(tabs, Localization::Get("leaderboard_friends", "Friends"), 240, group);
 
-    Node* lists = Rect(root, "Lists", {0, -40}, {1080, 1340}, AnchorPreset::Center);
-    screen->globalList = Rect(lists, "GlobalList", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
-    screen->friendList = Rect(lists, "FriendList", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
-    screen->scrollCtrl = BuildList<LeaderboardScrollView>(screen->globalList, "GlobalScroll", kGlobalRow);
-    screen->friendsScrollList = BuildList<LeaderboardScrollView>(screen->friendList, "FriendsScroll", kGlobalRow);
+    constexpr platform::Vec2 kListSize{1080, 1200};
+    Node* lists = Rect(root, "Lists", {0, -150}, kListSize, AnchorPreset::Center);
+    screen->globalList = Rect(lists, "GlobalList", {0, 0}, kListSize);
+    screen->friendList = Rect(lists, "FriendList", {0, 0}, kListSize);
+    screen->scrollCtrl = BuildList<LeaderboardScrollView>(screen->globalList, "GlobalScroll", kGlobalRow, kListSize);
+    screen->friendsScrollList = BuildList<LeaderboardScrollView>(screen->friendList, "FriendsScroll", kGlobalRow, kListSize);
     screen->loading = Loading(root, {0, 0});
     screen->globalBtn->SetIsOn(true, false);
     screen->friendBtn->SetIsOn(false, false);
@@ -189,8 +194,9 @@ Node* BuildLeaderboardEachSong(Node* parent) {
     Label(root, "<b>" + Localization::Get("leaderboard_song_title", "Song ranking") + "</b>", {0, -100}, 80, kInk,
           AnchorPreset::TopCenter);
     screen->songNameTxt = Label(root, "", {0, -210}, 60, kAccent, AnchorPreset::TopCenter, 1000);
-    screen->list = Rect(root, "List", {0, -60}, {1080, 1420}, AnchorPreset::Center);
-    screen->scrollCtrl = BuildList<LeaderboardEachSongScrollView>(screen->list, "SongScroll", kSongRow);
+    constexpr platform::Vec2 kListSize{1080, 1360};
+    screen->list = Rect(root, "List", {0, -60}, kListSize, AnchorPreset::Center);
+    screen->scrollCtrl = BuildList<LeaderboardEachSongScrollView>(screen->list, "SongScroll", kSongRow, kListSize);
     screen->loading = Loading(root, {0, 0});
     BackButton(root, screen);
     return root;

@@ -15,6 +15,8 @@ void ViewProfile::Start() {
         facebook->OnLinkFacebookDataToParse = [this, alive = std::weak_ptr<char>(alive_)](bool) {
             if (!alive.expired()) Refresh();
         };
+    // A view opened after the account was linked shows it at once.
+    if (UserDataHelper::instance && UserDataHelper::instance->IsLogin()) Refresh();
 }
 
 void ViewProfile::Refresh() {
