@@ -30,6 +30,7 @@
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "platform/input/Toggle.h"
+#include "platform/listview/ListView.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
@@ -211,6 +212,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
+        } else if (c == "scroll-list") {
+            if (n != 1 || !ParseFloat(step.args[0], f)) return bad("scroll-list POSITION");
         } else if (c == "wait-login") {
             if (n > 1 || (n == 1 && !ParseFloat(step.args[0], f))) return bad("wait-login [SECONDS]");
         } else if (c == "leaderboard") {
@@ -406,6 +409,22 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         if (elapsed_ >= limit) return Fail(step, "waited " + Seconds(limit) + " s for the login to link");
         LetNetworkRun();
         return Outcome::Pending;
+    }
+    if (c == "scroll-list") {
+        // The first list shown on the current screen, moved as a drag would leave it.
+        auto* m = platform::ScreenManager::Instance();
+        std::vector<platform::ListView*> lists;
+        if (m && m->screenController()) m->screenController()->node()->GetComponentsInChildren(lists);
+        std::erase_if(lists, [](platform::ListView* l) { return !l->isActiveAndEnabled(); });
+        if (lists.empty()) return Fail(step, "no list shows on " + CurrentScreen());
+        if (phase_ == 0) {
+            float to = 0;
+            ParseFloat(step.args[0], to);
+            lists.front()->SetScrollPosition(to);
+            phase_ = 1;
+            return Outcome::Pending;  // the rows come in on this frame's layout
+        }
+        return Outcome::Done;
     }
     if (c == "background") {
         platform::Engine::Current()->SetApplicationPaused(true);

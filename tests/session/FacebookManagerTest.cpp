@@ -40,6 +40,7 @@ struct Social : testing::Test {
     std::unique_ptr<ProfileSync> sync;
 
     void SetUp() override {
+        AvatarBox::ClearPictures();
         sdk.graph["/me?fields=id,name,email"] = FakeSocialSdk::Ok(kMe);
         backend.script = [](const std::string& name, const Json&) {
             return name == "Login" ? FakeCloudFunctions::Result({{"result_code", 0}, {"is_new", true}})

@@ -54,6 +54,7 @@ struct Board : testing::Test {
     bool rankingFails = false;
 
     void SetUp() override {
+        AvatarBox::ClearPictures();
         RegisterLeaderboardScenes();
         backend.script = [this](const std::string& name, const Json&) {
             if (rankingFails) return FakeCloudFunctions::Error(400, 141, "down");
