@@ -54,7 +54,9 @@ void RunGraph(const ServeOptions& o) {
     if (f.status || f.delayMs || f.truncateAfter >= 0 || f.hang || f.chunkBytes || f.chunkDelayMs)
         server.http().AddFault(f);
     if (o.json) {
-        nlohmann::json info = {{"url", server.Url()}, {"port", server.port()}, {"app_id", o.graph.appId},
+        nlohmann::json info = {{"url", server.Url()},
+                               {"port", server.port()},
+                               {"app_id", o.graph.appId},
                                {"client_token", o.graph.clientToken}};
         std::cout << info.dump() << std::endl;
     } else {
@@ -113,10 +115,11 @@ void AddServeCommand(CLI::App& app) {
         "running: GET /_control/fault?status=500&delay_ms=..&truncate_after=..&hang=1&chunk_bytes=..&"
         "chunk_delay_ms=..&path=PREFIX, GET /_control/clear, GET /_control/requests.");
     cmd->add_option("dir", o->dir, "Folder to serve");
-    cmd->add_option("--graph", o->graphUsers,
-                    "Serve the stand-in social Graph API for the users of this JSON file instead "
-                    "({\"users\":[{\"id\",\"name\",\"email\",\"friends\":[ids]}]}): device login, /me, "
-                    "/me/friends, /{id}/picture; approve at /device or GET /_control/approve?user_code=..&user=ID");
+    cmd->add_option(
+        "--graph", o->graphUsers,
+        "Serve the stand-in social Graph API for the users of this JSON file instead "
+        "({\"users\":[{\"id\",\"name\",\"email\",\"friends\":[ids]}]}): device login, /me, "
+        "/me/friends, /{id}/picture; approve at /device or GET /_control/approve?user_code=..&user=ID");
     cmd->add_option("--app-id", o->graph.appId, "Graph stand-in: the app id it accepts");
     cmd->add_option("--client-token", o->graph.clientToken, "Graph stand-in: the client token it accepts");
     cmd->add_option("--auto-approve", o->graph.autoApprove,

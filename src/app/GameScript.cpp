@@ -4,8 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/AlignCamera.h"
@@ -19,6 +19,8 @@
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Toggle.h"
+#include "platform/listview/ListView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Screen.h"
@@ -29,8 +31,6 @@
 #include "platform/social/SocialSdk.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
-#include "platform/input/Toggle.h"
-#include "platform/listview/ListView.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
@@ -151,8 +151,9 @@ bool ScreenLoading() {
 // friends; a song's ranking hides the loading indicator.
 bool ListArrived(const std::string& which) {
     auto* m = platform::ScreenManager::Instance();
-    auto* board = m && m->screenController() ? m->screenController()->node()->GetComponent<LeaderboardController>()
-                                             : nullptr;
+    auto* board = m && m->screenController()
+                      ? m->screenController()->node()->GetComponent<LeaderboardController>()
+                      : nullptr;
     if (!board) return true;
     if (which == "friends") return board->friendsScrollList && board->friendsScrollList->leaderboardItems;
     return board->indexMeText && !board->indexMeText->text().empty();
@@ -382,7 +383,8 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             // Done once the login shows its code (or links at once, with a token kept from before).
             platform::SocialSdk* sdk = platform::SocialSdk::Current();
             if ((sdk && sdk->PendingPrompt()) || (store && store->IsLogin())) return Outcome::Done;
-            if (elapsed_ >= kDefaultWait) return Fail(step, "no login code came in " + Seconds(kDefaultWait) + " s");
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step, "no login code came in " + Seconds(kDefaultWait) + " s");
             LetNetworkRun();
             return Outcome::Pending;
         }
@@ -433,7 +435,8 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
     }
     if (c == "leaderboard") {
         const std::string& which = step.args[0];
-        const std::string screen = which == "song" ? SceneConstant::LeaderboardEachSong : SceneConstant::Leaderboard;
+        const std::string screen =
+            which == "song" ? SceneConstant::LeaderboardEachSong : SceneConstant::Leaderboard;
         if (phase_ == 0) {
             ScreenTransition* t = ScreenTransition::instance;
             if (!t) return Fail(step, "no screen flow");
@@ -458,8 +461,8 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         }
         if (phase_ == 2 && !ScreenLoading() && ListArrived(which)) return Outcome::Done;
         if (elapsed_ >= kDefaultWait)
-            return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the " + which + " leaderboard, still " +
-                                  (phase_ == 2 ? "loading" : CurrentScreen()));
+            return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the " + which +
+                                  " leaderboard, still " + (phase_ == 2 ? "loading" : CurrentScreen()));
         LetNetworkRun();
         return Outcome::Pending;
     }

@@ -46,9 +46,11 @@ void FacebookManager::Init() {
         Log::Warning("FacebookManager: no social SDK is installed");
         return;
     }
-    sdk->Init([this, alive = std::weak_ptr<char>(alive_)] {
-        if (!alive.expired()) OnInitSuccess();
-    }, nullptr);
+    sdk->Init(
+        [this, alive = std::weak_ptr<char>(alive_)] {
+            if (!alive.expired()) OnInitSuccess();
+        },
+        nullptr);
 }
 
 void FacebookManager::OnInitSuccess() {
@@ -59,7 +61,8 @@ platform::Task FacebookManager::WaitAndLink() {
     while (!UserDataHelper::instance || !UserDataHelper::instance->IsInit) co_await platform::NextFrame{};
     GetInfoFacebookProfile([this, alive = std::weak_ptr<char>(alive_)](const FBProfile* profile) {
         if (alive.expired()) return;
-        if (UserDataHelper* store = UserDataHelper::instance) store->FBCallBack(profile, OnLinkFacebookDataToParse);
+        if (UserDataHelper* store = UserDataHelper::instance)
+            store->FBCallBack(profile, OnLinkFacebookDataToParse);
     });
 }
 
@@ -105,8 +108,9 @@ void FacebookManager::GetInfoFacebookProfile(std::function<void(const FBProfile*
     sdk->GraphGet("/me?fields=id,name,email", [callBack](const platform::GraphResult& r) {
         // An error answer (an expired token, say) reads as a profile without an id: linking that
         // would key the cloud copy to nobody, so it counts as no answer.
-        auto profile = r.ok() && !r.rawResult.empty() ? platform::FromJsonText<FBProfile>(r.rawResult)
-                                                      : platform::Expected<FBProfile>(platform::MakeError(r.error));
+        auto profile = r.ok() && !r.rawResult.empty()
+                           ? platform::FromJsonText<FBProfile>(r.rawResult)
+                           : platform::Expected<FBProfile>(platform::MakeError(r.error));
         if (!profile || profile->id.empty()) {
             Log::Error("empty profile fb");
             if (callBack) callBack(nullptr);

@@ -47,7 +47,8 @@ void TakeCloudCopy(UserDataHelper& store, const UserDataModel& cloudCopy) {
 
 void ProfileSync::AddToken(Json& params) const {
     // The backend checks it with the social network, so nobody links or overwrites another's copy.
-    if (std::string token = facebook_.AccessToken(); !token.empty()) params["access_token"] = std::move(token);
+    if (std::string token = facebook_.AccessToken(); !token.empty())
+        params["access_token"] = std::move(token);
 }
 
 void ProfileSync::LogInWithFacebook(UserDataHelper& store, ResponseCallback callback) {

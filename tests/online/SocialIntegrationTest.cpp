@@ -41,7 +41,8 @@ class CloudProcess {
 public:
     CloudProcess(const std::string& databaseUri, const std::string& graphUrl) {
         const std::string cmd = "echo $$; exec env TILES_CLOUD_DATABASE_URI='" + databaseUri +
-                                "' TILES_CLOUD_MASTER_KEY=it-master-" + std::to_string(std::random_device{}()) +
+                                "' TILES_CLOUD_MASTER_KEY=it-master-" +
+                                std::to_string(std::random_device{}()) +
                                 " TILES_CLOUD_APP_ID=tiles TILES_CLOUD_CLIENT_KEY=tiles-client-key"
                                 " TILES_CLOUD_HOST=127.0.0.1 TILES_CLOUD_PORT=0 TILES_CLOUD_GRAPH_URL='" +
                                 graphUrl + "' node " TILES_SOURCE_DIR "/server/cloud/index.js 2>&1";
@@ -98,8 +99,8 @@ struct SocialFlow : testing::Test {
 
     std::string Env() const {
         return "TILES_CLOUD_URL=" + cloud->url() +
-               " TILES_CLOUD_APP_ID=tiles TILES_CLOUD_CLIENT_KEY=tiles-client-key TILES_GRAPH_URL=" + graph->Url() +
-               " TILES_GRAPH_APP_ID=tiles-dev TILES_GRAPH_CLIENT_TOKEN=tiles-dev-client";
+               " TILES_CLOUD_APP_ID=tiles TILES_CLOUD_CLIENT_KEY=tiles-client-key TILES_GRAPH_URL=" +
+               graph->Url() + " TILES_GRAPH_APP_ID=tiles-dev TILES_GRAPH_CLIENT_TOKEN=tiles-dev-client";
     }
 };
 
@@ -109,16 +110,21 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
     auto shot = [&](const std::string& name) {
         return shots ? "screenshot " + (fs::path(shots) / (name + ".png")).string() + "\n" : std::string();
     };
-    const std::string script = "wait GamePlay 20\ndemo 2\nmiss\nwait Result 10\ntap-text Songlist\nwait Songlist 10\n"
-                               "login\nwait DeviceLogin 10\n" + shot("social-login-code") +
-                               "wait-login 30\nplay-song 148\ndemo 4\nmiss\nwait Result 10\nbackground\n"
-                               "leaderboard global\n" + shot("social-leaderboard-global") +
-                               "scroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list 0\n"
-                               "leaderboard friends\n" + shot("social-leaderboard-friends") +
-                               "leaderboard song 148\n" + shot("social-leaderboard-song") + "quit\n";
+    const std::string script =
+        "wait GamePlay 20\ndemo 2\nmiss\nwait Result 10\ntap-text Songlist\nwait Songlist 10\n"
+        "login\nwait DeviceLogin 10\n" +
+        shot("social-login-code") +
+        "wait-login 30\nplay-song 148\ndemo 4\nmiss\nwait Result 10\nbackground\n"
+        "leaderboard global\n" +
+        shot("social-leaderboard-global") +
+        "scroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list 0\n"
+        "leaderboard friends\n" +
+        shot("social-leaderboard-friends") + "leaderboard song 148\n" + shot("social-leaderboard-song") +
+        "quit\n";
     const std::string scriptPath = dataA.path() + "/script.txt";
     ASSERT_TRUE(platform::File::WriteAtomic(scriptPath, script).ok());
-    const TilesRun run = RunTiles("--headless --data-dir " + dataA.path() + " --script " + scriptPath + " --json", Env());
+    const TilesRun run =
+        RunTiles("--headless --data-dir " + dataA.path() + " --script " + scriptPath + " --json", Env());
     ASSERT_EQ(run.code, 0) << run.err << "\n" << run.out;
 
     // Every picture was fetched at most once, however the list was scrolled; the player's own too.
@@ -164,8 +170,9 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
         platform::CloudFunctions::SetCurrent(nullptr);
         std::string lines;
         for (const auto& l : log.Lines()) lines += l.text + "\n";
-        ASSERT_EQ(confirm.opened.size(), 1u) << "outcome " << (outcome ? (*outcome ? "true" : "false") : "none")
-                                             << "\n" << lines;
+        ASSERT_EQ(confirm.opened.size(), 1u)
+            << "outcome " << (outcome ? (*outcome ? "true" : "false") : "none") << "\n"
+            << lines;
         EXPECT_EQ(confirm.opened[0].title, "NOTICE");
         EXPECT_TRUE(confirm.opened[0].isConfirm);
     }
@@ -181,7 +188,8 @@ TEST_F(SocialFlow, TheBackendRefusesALinkWithoutTheAccountsToken) {
     auto call = [&](platform::Json params) {
         std::promise<platform::CloudAnswer> done;
         auto f = done.get_future();
-        client.CallFunction("Login", std::move(params), [&](platform::CloudAnswer a) { done.set_value(std::move(a)); });
+        client.CallFunction("Login", std::move(params),
+                            [&](platform::CloudAnswer a) { done.set_value(std::move(a)); });
         return f.get();
     };
     const auto none = call({{"user_data_raw", raw}});

@@ -104,7 +104,8 @@ TEST_F(Social, AProfileAnswerWithoutAnIdIsNoProfile) {
     sdk.loggedIn = true;
     const std::pair<const char*, platform::GraphResult> answers[] = {
         {"empty body", FakeSocialSdk::Ok("")},
-        {"expired token", FakeSocialSdk::Failed(400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})")},
+        {"expired token",
+         FakeSocialSdk::Failed(400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})")},
         {"not JSON", FakeSocialSdk::Ok("<html>")},
     };
     for (const auto& [name, answer] : answers) {
@@ -127,7 +128,8 @@ TEST_F(Social, FriendsAnswers) {
         int count;  // -1: none
     };
     const Case cases[] = {
-        {"two friends", FakeSocialSdk::Ok(R"({"data":[{"id":"2","name":"Ben"},{"id":"3","name":"Cleo"}]})"), 2},
+        {"two friends", FakeSocialSdk::Ok(R"({"data":[{"id":"2","name":"Ben"},{"id":"3","name":"Cleo"}]})"),
+         2},
         {"no data array", FakeSocialSdk::Ok(R"({"summary":{"total_count":0}})"), 0},
         {"empty body", FakeSocialSdk::Ok(""), -1},
         {"not JSON", FakeSocialSdk::Ok("oops"), -1},

@@ -14,8 +14,8 @@ class FakeSocialSdk : public platform::SocialSdk, public platform::EngineSystem 
 public:
     bool initialized = false;
     bool loggedIn = false;
-    bool loginGrants = true;           // a login ends logged in
-    std::string loginError = "denied";  // the error text of a refused login
+    bool loginGrants = true;                             // a login ends logged in
+    std::string loginError = "denied";                   // the error text of a refused login
     std::map<std::string, platform::GraphResult> graph;  // path -> answer; missing: a network error
     std::vector<std::string> graphPaths;
     int logins = 0, logouts = 0, activations = 0;
@@ -73,8 +73,10 @@ public:
         later_.push_back([this, path, done] {
             auto it = graph.find(path);
             platform::GraphResult r;
-            if (it != graph.end()) r = it->second;
-            else r.error = "no answer";
+            if (it != graph.end())
+                r = it->second;
+            else
+                r.error = "no answer";
             if (done) done(r);
         });
     }

@@ -58,8 +58,8 @@ struct Board : testing::Test {
         RegisterLeaderboardScenes();
         backend.script = [this](const std::string& name, const Json&) {
             if (rankingFails) return FakeCloudFunctions::Error(400, 141, "down");
-            return FakeCloudFunctions::Result(name == "GetGlobalRanking" || name == "GetEachSongRanking" ? ranking
-                                                                                                         : Json::object());
+            return FakeCloudFunctions::Result(
+                name == "GetGlobalRanking" || name == "GetEachSongRanking" ? ranking : Json::object());
         };
         Node* services = Node::Create("Services");
         services->AddComponent<gc::MainThread>();
@@ -93,7 +93,8 @@ struct Board : testing::Test {
 
 TEST_F(Board, GlobalRowsGoByCrownsWithMedalsForTheFirstThree) {
     ranking = {{"index_me", 7},
-               {"data", Json::array({Player("a", 5, 139), Player("b", 12, 140), Player("c", 0, 0), Player("d", 0, 0)})}};
+               {"data", Json::array({Player("a", 5, 139), Player("b", 12, 140), Player("c", 0, 0),
+                                     Player("d", 0, 0)})}};
     auto* screen = Open<LeaderboardController>(SceneConstant::Leaderboard);
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->loading->activeSelf());
@@ -116,7 +117,8 @@ TEST_F(Board, GlobalRowsGoByCrownsWithMedalsForTheFirstThree) {
 
 TEST_F(Board, FriendsRowsShowNoScoreAndLevelZero) {
     sdk.loggedIn = true;
-    sdk.graph["me/friends?fields=id,name&limit=5000"] = FakeSocialSdk::Ok(R"({"data":[{"id":"2","name":"Ben"}]})");
+    sdk.graph["me/friends?fields=id,name&limit=5000"] =
+        FakeSocialSdk::Ok(R"({"data":[{"id":"2","name":"Ben"}]})");
     rankingFails = true;  // the friends alone reveal the list
     auto* screen = Open<LeaderboardController>(SceneConstant::Leaderboard);
     EXPECT_FALSE(screen->loading->activeSelf());

@@ -55,7 +55,8 @@ ParsedError ReadError(const Json& body) {
         return e;
     }
     if (err.is_object()) {
-        if (err.contains("message") && err["message"].is_string()) e.message = err["message"].get<std::string>();
+        if (err.contains("message") && err["message"].is_string())
+            e.message = err["message"].get<std::string>();
         const long sub = err.contains("error_subcode") && err["error_subcode"].is_number_integer()
                              ? err["error_subcode"].get<long>()
                              : 0;
@@ -145,8 +146,10 @@ const DeviceLoginPrompt* GraphClient::PendingPrompt() const {
 
 void GraphClient::LogInWithReadPermissions(const std::vector<std::string>& permissions, LoginDone done) {
     SocialLoginResult refused;
-    if (!initialized_) refused.error = "the social SDK is not initialised";
-    else if (login_) refused.error = "a login is already waiting";
+    if (!initialized_)
+        refused.error = "the social SDK is not initialised";
+    else if (login_)
+        refused.error = "a login is already waiting";
     else if (settings_.host.empty() || settings_.appId.empty())
         refused.error = "no social app is set up (TILES_GRAPH_URL, TILES_GRAPH_APP_ID)";
     if (!refused.error.empty()) {
@@ -207,7 +210,8 @@ void GraphClient::OnCodeAnswer(Login& login, const HttpRequest& request) {
     if (request.isNetworkError() || !body || userCode.empty() || login.code.empty()) {
         std::string why = request.isNetworkError() ? request.error() : "";
         if (why.empty() && body) why = ReadError(*body).message;
-        if (why.empty()) why = "the login service gave no code (HTTP " + std::to_string(request.responseCode()) + ")";
+        if (why.empty())
+            why = "the login service gave no code (HTTP " + std::to_string(request.responseCode()) + ")";
         EndLogin({why, false});
         return;
     }
@@ -240,8 +244,9 @@ void GraphClient::OnStatusAnswer(Login& login, const HttpRequest& request) {
     if (!token.empty() && !request.isHttpError()) {
         PlayerPrefs::SetString(TOKEN_KEY, token);
         const float lifetime = Number(*body, "expires_in", 0);
-        PlayerPrefs::SetString(TOKEN_EXPIRY_KEY,
-                               lifetime > 0 ? std::to_string(static_cast<long long>(wallClock() + lifetime)) : "0");
+        PlayerPrefs::SetString(
+            TOKEN_EXPIRY_KEY,
+            lifetime > 0 ? std::to_string(static_cast<long long>(wallClock() + lifetime)) : "0");
         PlayerPrefs::Save();
         EndLogin({});
         return;
@@ -266,9 +271,9 @@ void GraphClient::OnStatusAnswer(Login& login, const HttpRequest& request) {
 
 void GraphClient::Poll(Login& login) {
     login.phase = Login::Phase::Polling;
-    login.request = HttpRequest::Post(Url("/device/login_status"),
-                                      {{"access_token", settings_.appId + "|" + settings_.clientToken},
-                                       {"code", login.code}});
+    login.request = HttpRequest::Post(
+        Url("/device/login_status"),
+        {{"access_token", settings_.appId + "|" + settings_.clientToken}, {"code", login.code}});
     login.request->SetTimeout(settings_.timeoutSeconds);
     login.request->Send();
 }

@@ -46,14 +46,22 @@ std::vector<int> AlignmentPositions(int ver) {
 
 bool MaskBit(int mask, int x, int y) {
     switch (mask) {
-        case 0: return (x + y) % 2 == 0;
-        case 1: return y % 2 == 0;
-        case 2: return x % 3 == 0;
-        case 3: return (x + y) % 3 == 0;
-        case 4: return (x / 3 + y / 2) % 2 == 0;
-        case 5: return x * y % 2 + x * y % 3 == 0;
-        case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
-        default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
+        case 0:
+            return (x + y) % 2 == 0;
+        case 1:
+            return y % 2 == 0;
+        case 2:
+            return x % 3 == 0;
+        case 3:
+            return (x + y) % 3 == 0;
+        case 4:
+            return (x / 3 + y / 2) % 2 == 0;
+        case 5:
+            return x * y % 2 + x * y % 3 == 0;
+        case 6:
+            return (x * y % 2 + x * y % 3) % 2 == 0;
+        default:
+            return ((x + y) % 2 + x * y % 3) % 2 == 0;
     }
 }
 
@@ -84,7 +92,8 @@ Expected<QrCode> QrCode::EncodeText(std::string_view text) {
     int ver = 1;
     auto bitsNeeded = [&](int v) { return 4 + (v < 10 ? 8 : 16) + static_cast<int>(text.size()) * 8; };
     while (ver <= kMaxVersion && bitsNeeded(ver) > DataCodewords(ver) * 8) ++ver;
-    if (ver > kMaxVersion) return MakeError("text too long for a QR code (" + std::to_string(text.size()) + " bytes)");
+    if (ver > kMaxVersion)
+        return MakeError("text too long for a QR code (" + std::to_string(text.size()) + " bytes)");
 
     std::vector<bool> bits;
     auto put = [&bits](uint32_t value, int count) {
@@ -243,8 +252,10 @@ long QrCode::Penalty() const {
                 const bool m = pass == 0 ? Module(b, a) : Module(a, b);
                 if (b > 0 && m == last) {
                     ++run;
-                    if (run == 5) p += 3;
-                    else if (run > 5) ++p;
+                    if (run == 5)
+                        p += 3;
+                    else if (run > 5)
+                        ++p;
                 } else {
                     run = 1;
                     last = m;

@@ -20,14 +20,16 @@ void LeaderboardController::OnEnable() {
         if (alive.expired() || !board) return;
         if (indexMeText) indexMeText->SetText(std::to_string(board->index_me));
         const UserDataHelper* store = UserDataHelper::instance;
-        if (nameText && store && store->user_data) nameText->SetText(store->user_data->profile->facebook_name.get());
+        if (nameText && store && store->user_data)
+            nameText->SetText(store->user_data->profile->facebook_name.get());
         if (loading) loading->SetActive(false);
         if (!scrollCtrl) return;
         scrollCtrl->node()->SetActive(true);
         if (!board->data.isNull()) {
             auto& rows = board->data.edit();
-            std::sort(rows.begin(), rows.end(),
-                      [](const GlobalPlayerModel& a, const GlobalPlayerModel& b) { return a.total_crown > b.total_crown; });
+            std::sort(rows.begin(), rows.end(), [](const GlobalPlayerModel& a, const GlobalPlayerModel& b) {
+                return a.total_crown > b.total_crown;
+            });
         }
         scrollCtrl->ReloadData(std::move(board));
     });
@@ -36,7 +38,8 @@ void LeaderboardController::OnEnable() {
             if (alive.expired() || !friends) return;
             if (loading) loading->SetActive(false);
             if (scrollCtrl) scrollCtrl->node()->SetActive(true);
-            if (friendsScrollList) friendsScrollList->ReloadData(std::make_shared<FBProfileFriends>(*friends));
+            if (friendsScrollList)
+                friendsScrollList->ReloadData(std::make_shared<FBProfileFriends>(*friends));
         });
 }
 

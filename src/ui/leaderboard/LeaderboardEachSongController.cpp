@@ -28,7 +28,8 @@ void LeaderboardEachSongController::OnSet(const std::any& data) {
     if (!song) return;
     if (songNameTxt) songNameTxt->SetText(song->songName.get());
     LocalParserInitialize::GetTopEachSongLeaderBoard(
-        song->id, [this, alive = std::weak_ptr<char>(alive_)](std::shared_ptr<CloudEachSongLeaderboard> board) {
+        song->id,
+        [this, alive = std::weak_ptr<char>(alive_)](std::shared_ptr<CloudEachSongLeaderboard> board) {
             if (alive.expired() || !board) return;
             if (loading) loading->SetActive(false);
             if (!scrollCtrl) return;

@@ -159,7 +159,8 @@ Node* BuildLeaderboard(Node* parent) {
     view->nameTxt = Label(me, "", {400, 30}, 50, kInk, AnchorPreset::MiddleLeft, 340);
     view->nameTxt->SetAlignment(platform::TextAnchor::MiddleLeft);
     screen->nameText = view->nameTxt;
-    Label(me, Localization::Get("leaderboard_place", "Place"), {280, -45}, 38, kInk, AnchorPreset::MiddleLeft, 160)
+    Label(me, Localization::Get("leaderboard_place", "Place"), {280, -45}, 38, kInk, AnchorPreset::MiddleLeft,
+          160)
         ->SetAlignment(platform::TextAnchor::MiddleLeft);
     screen->indexMeText = Label(me, "", {420, -45}, 44, kAccent, AnchorPreset::MiddleLeft, 200);
     screen->indexMeText->SetAlignment(platform::TextAnchor::MiddleLeft);
@@ -176,8 +177,10 @@ Node* BuildLeaderboard(Node* parent) {
     Node* lists = Rect(root, "Lists", {0, -150}, kListSize, AnchorPreset::Center);
     screen->globalList = Rect(lists, "GlobalList", {0, 0}, kListSize);
     screen->friendList = Rect(lists, "FriendList", {0, 0}, kListSize);
-    screen->scrollCtrl = BuildList<LeaderboardScrollView>(screen->globalList, "GlobalScroll", kGlobalRow, kListSize);
-    screen->friendsScrollList = BuildList<LeaderboardScrollView>(screen->friendList, "FriendsScroll", kGlobalRow, kListSize);
+    screen->scrollCtrl =
+        BuildList<LeaderboardScrollView>(screen->globalList, "GlobalScroll", kGlobalRow, kListSize);
+    screen->friendsScrollList =
+        BuildList<LeaderboardScrollView>(screen->friendList, "FriendsScroll", kGlobalRow, kListSize);
     screen->loading = Loading(root, {0, 0});
     screen->globalBtn->SetIsOn(true, false);
     screen->friendBtn->SetIsOn(false, false);
@@ -191,12 +194,13 @@ Node* BuildLeaderboard(Node* parent) {
 Node* BuildLeaderboardEachSong(Node* parent) {
     Node* root = ScreenRoot("LeaderboardEachSong", parent, kPaper);
     auto* screen = root->AddComponent<LeaderboardEachSongController>();
-    Label(root, "<b>" + Localization::Get("leaderboard_song_title", "Song ranking") + "</b>", {0, -100}, 80, kInk,
-          AnchorPreset::TopCenter);
+    Label(root, "<b>" + Localization::Get("leaderboard_song_title", "Song ranking") + "</b>", {0, -100}, 80,
+          kInk, AnchorPreset::TopCenter);
     screen->songNameTxt = Label(root, "", {0, -210}, 60, kAccent, AnchorPreset::TopCenter, 1000);
     constexpr platform::Vec2 kListSize{1080, 1360};
     screen->list = Rect(root, "List", {0, -60}, kListSize, AnchorPreset::Center);
-    screen->scrollCtrl = BuildList<LeaderboardEachSongScrollView>(screen->list, "SongScroll", kSongRow, kListSize);
+    screen->scrollCtrl =
+        BuildList<LeaderboardEachSongScrollView>(screen->list, "SongScroll", kSongRow, kListSize);
     screen->loading = Loading(root, {0, 0});
     BackButton(root, screen);
     return root;
@@ -205,9 +209,10 @@ Node* BuildLeaderboardEachSong(Node* parent) {
 }  // namespace
 
 void RegisterLeaderboardScenes() {
-    platform::Templates::Register(kGlobalRow, [](Node* p) { return BuildRow<ItemLeaderboard>(p, "ItemLeaderboard"); });
-    platform::Templates::Register(kSongRow,
-                                  [](Node* p) { return BuildRow<ItemLeaderboardEachSong>(p, "ItemLeaderboardEachSong"); });
+    platform::Templates::Register(kGlobalRow,
+                                  [](Node* p) { return BuildRow<ItemLeaderboard>(p, "ItemLeaderboard"); });
+    platform::Templates::Register(
+        kSongRow, [](Node* p) { return BuildRow<ItemLeaderboardEachSong>(p, "ItemLeaderboardEachSong"); });
     platform::Scenes::Register(SceneConstant::Leaderboard, BuildLeaderboard);
     platform::Scenes::Register(SceneConstant::LeaderboardEachSong, BuildLeaderboardEachSong);
 }

@@ -30,7 +30,8 @@ std::shared_ptr<platform::Sprite> QrSprite(const std::string& text) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const int mx = x / kPixels - kQuiet, my = y / kPixels - kQuiet;
-            const bool dark = mx >= 0 && my >= 0 && mx < code->size() && my < code->size() && code->Module(mx, my);
+            const bool dark =
+                mx >= 0 && my >= 0 && mx < code->size() && my < code->size() && code->Module(mx, my);
             uint8_t* p = b.At(x, y);
             p[0] = p[1] = p[2] = dark ? 0 : 255;
             p[3] = 255;
@@ -50,8 +51,8 @@ void DeviceLoginView::Build() {
     platform::Node* card = Rect(panel_, "Card", {0, 0}, {940, 1500});
     Panel(card, kPaper, 48);
     Label(card, "<b>" + Localization::Get("social_login_title", "Log in") + "</b>", {0, 620}, 80, kInk);
-    Label(card, Localization::Get("social_login_visit", "On your phone or computer, visit"), {0, 500}, 44, kInk,
-          AnchorPreset::Center, 880);
+    Label(card, Localization::Get("social_login_visit", "On your phone or computer, visit"), {0, 500}, 44,
+          kInk, AnchorPreset::Center, 880);
     address_ = Label(card, "", {0, 420}, 46, kAccent, AnchorPreset::Center, 880);
     Label(card, Localization::Get("social_login_enter", "and enter the code"), {0, 330}, 44, kInk);
     code_ = Label(card, "", {0, 220}, 110, kInk);

@@ -26,7 +26,8 @@ void SocialLink::Awake() {
             if (answer) answer(false);
             return;
         }
-        popups->Popup(Tiny::PopupNames::Confirm, ConfirmPopupData(title, message, std::move(answer), isConfirm));
+        popups->Popup(Tiny::PopupNames::Confirm,
+                      ConfirmPopupData(title, message, std::move(answer), isConfirm));
     };
 }
 

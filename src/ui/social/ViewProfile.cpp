@@ -22,15 +22,18 @@ void ViewProfile::Start() {
 void ViewProfile::Refresh() {
     if (avatarBox && FacebookManager::instance) avatarBox->UpdateData(FacebookManager::instance->AvatarUrl());
     const UserDataHelper* store = UserDataHelper::instance;
-    if (nameTxt && store && store->user_data) nameTxt->SetText(store->user_data->profile->facebook_name.get());
+    if (nameTxt && store && store->user_data)
+        nameTxt->SetText(store->user_data->profile->facebook_name.get());
 }
 
 void ViewProfile::BtnLoginFB_Click() {
     UserDataHelper* store = UserDataHelper::instance;
     if (!store || store->IsLogin()) return;
     store->LogInWithFacebook([this, alive = std::weak_ptr<char>(alive_)](bool ok) {
-        if (!alive.expired()) OnFBLogin(ok);
-        else if (!ok) ShowLoginFailed();
+        if (!alive.expired())
+            OnFBLogin(ok);
+        else if (!ok)
+            ShowLoginFailed();
     });
 }
 
@@ -45,6 +48,7 @@ void ViewProfile::OnFBLogin(bool isSuccess) {
 void ViewProfile::ShowLoginFailed() {
     Tiny::PopupController* popups = Tiny::PopupController::instance;
     if (!popups) return;
-    popups->Popup(Tiny::PopupNames::Confirm,
-                  ConfirmPopupData("NOTICE", Localization::Get("25", "Login Facebook Fail!"), nullptr, false));
+    popups->Popup(
+        Tiny::PopupNames::Confirm,
+        ConfirmPopupData("NOTICE", Localization::Get("25", "Login Facebook Fail!"), nullptr, false));
 }

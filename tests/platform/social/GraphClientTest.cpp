@@ -164,7 +164,8 @@ TEST_F(DeviceLogin, TheTokenNeverReachesTheLogOrAnAddress) {
     Start({{200, kToken}});
     RunFor(5);
     ASSERT_TRUE(client.IsLoggedIn());
-    http.answers["/me?fields=id,name"] = {{400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})"}};
+    http.answers["/me?fields=id,name"] = {
+        {400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})"}};
     std::optional<platform::GraphResult> read;
     client.GraphGet("/me?fields=id,name", [&](const platform::GraphResult& r) { read = r; });
     engine.Frame();

@@ -42,7 +42,8 @@ std::string Param(const Request& req, const std::string& name) {
 std::string Header(const Request& req, const std::string& name) {
     for (const auto& [k, v] : req.headers)
         if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             }))
             return v;
     return {};
@@ -50,20 +51,28 @@ std::string Header(const Request& req, const std::string& name) {
 
 bool ValidId(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-' || c == '.'; });
 }
 
 std::string HtmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -77,8 +86,8 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
     PutU32(png, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     png += body;
-    PutU32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                            static_cast<uInt>(body.size()))));
+    PutU32(png, static_cast<uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -94,7 +103,7 @@ struct GraphServer::Impl {
     Options options;
     ContentServer http{"/nonexistent-graph-root"};
     mutable std::mutex lock;
-    std::map<std::string, Pending> byCode;  // device code -> login
+    std::map<std::string, Pending> byCode;      // device code -> login
     std::map<std::string, std::string> tokens;  // token -> user id
     std::string lastUserCode;
     std::mt19937_64 random{std::random_device{}()};
@@ -116,8 +125,10 @@ struct GraphServer::Impl {
     // The user whose token the request carries (a Bearer header or the access_token field).
     const User* Caller(const Request& req) const {
         std::string token = Header(req, "Authorization");
-        if (token.rfind("Bearer ", 0) == 0) token = token.substr(7);
-        else token = Param(req, "access_token");
+        if (token.rfind("Bearer ", 0) == 0)
+            token = token.substr(7);
+        else
+            token = Param(req, "access_token");
         std::lock_guard<std::mutex> l(lock);
         auto it = tokens.find(token);
         return it == tokens.end() ? nullptr : Find(it->second);
@@ -166,7 +177,8 @@ struct GraphServer::Impl {
         if (tooSoon) return GraphError(400, "User request limit reached", 31, 1349172);
         if (p.approvedFor.empty() || !Find(p.approvedFor))
             return GraphError(400, "authorization pending", 31, 1349174);
-        const std::string token = "EAA" + Random(40, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        const std::string token =
+            "EAA" + Random(40, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         tokens[token] = p.approvedFor;
         byCode.erase(it);
         return JsonAnswer(200, Json{{"access_token", token}, {"expires_in", 5184000}});
@@ -179,9 +191,10 @@ struct GraphServer::Impl {
             "<p>Choose who logs in with the code " +
             HtmlEscape(code.empty() ? "shown in the game" : code) + ":</p><ul>";
         for (const auto& u : users)
-            html += "<li><a href=\"/_control/approve?user_code=" + HtmlEscape(code) + "&user=" + HtmlEscape(u.id) +
-                    "\">" + HtmlEscape(u.name) + "</a></li>";
-        html += "</ul><p><a href=\"/_control/approve?user_code=" + HtmlEscape(code) + "&deny=1\">Deny</a></p>";
+            html += "<li><a href=\"/_control/approve?user_code=" + HtmlEscape(code) +
+                    "&user=" + HtmlEscape(u.id) + "\">" + HtmlEscape(u.name) + "</a></li>";
+        html +=
+            "</ul><p><a href=\"/_control/approve?user_code=" + HtmlEscape(code) + "&deny=1\">Deny</a></p>";
         Response r;
         r.body = html;
         r.contentType = "text/html; charset=utf-8";
@@ -234,7 +247,8 @@ struct GraphServer::Impl {
         }
         // "/{id}/picture": every well-formed id has a picture, as on the real network.
         const std::string suffix = "/picture";
-        if (path.size() > suffix.size() + 1 && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (path.size() > suffix.size() + 1 &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
             const std::string id = path.substr(1, path.size() - suffix.size() - 1);
             if (!ValidId(id)) return GraphError(404, "Unsupported get request.", 100);
             const std::string type = Param(req, "type");
@@ -254,7 +268,8 @@ Expected<std::vector<GraphServer::User>> GraphServer::ParseUsers(std::string_vie
     if (!doc->is_object() || !(*doc)["users"].is_array()) return MakeError("expected {\"users\": [...]}");
     std::vector<User> users;
     for (const Json& u : (*doc)["users"]) {
-        if (!u.is_object() || !u.contains("id") || !u["id"].is_string() || !ValidId(u["id"].get<std::string>()))
+        if (!u.is_object() || !u.contains("id") || !u["id"].is_string() ||
+            !ValidId(u["id"].get<std::string>()))
             return MakeError("every user needs an \"id\" of 1-64 letters, digits, '_', '-' or '.'");
         User user;
         user.id = u["id"].get<std::string>();
@@ -275,7 +290,8 @@ GraphServer::GraphServer(std::vector<User> users, Options options) : impl_(std::
     im.http.Handle("POST", "/device/login", [&im](const Request& r) { return im.DeviceLogin(r); });
     im.http.Handle("POST", "/device/login_status", [&im](const Request& r) { return im.LoginStatus(r); });
     im.http.Handle("GET", "/device", [&im](const Request& r) { return im.DevicePage(r); });
-    im.http.Handle("GET", "/_control/approve", [this](const Request& r) { return impl_->ApproveAnswer(r, *this); });
+    im.http.Handle("GET", "/_control/approve",
+                   [this](const Request& r) { return impl_->ApproveAnswer(r, *this); });
     im.http.HandleOther([&im](const Request& r) { return im.Other(r); });
 }
 
@@ -330,12 +346,23 @@ std::string GraphServer::AvatarPng(std::string_view id, int size) {
     const float x = 1 - std::fabs(std::fmod(hue, 2.0f) - 1);
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue)) {
-        case 0: r = 1, g = x; break;
-        case 1: r = x, g = 1; break;
-        case 2: g = 1, b = x; break;
-        case 3: g = x, b = 1; break;
-        case 4: r = x, b = 1; break;
-        default: r = 1, b = x;
+        case 0:
+            r = 1, g = x;
+            break;
+        case 1:
+            r = x, g = 1;
+            break;
+        case 2:
+            g = 1, b = x;
+            break;
+        case 3:
+            g = x, b = 1;
+            break;
+        case 4:
+            r = x, b = 1;
+            break;
+        default:
+            r = 1, b = x;
     }
     auto tone = [](float c, float lo, float span) { return static_cast<uint8_t>(255 * (lo + span * c)); };
     const uint8_t bg[3] = {tone(r, 0.25f, 0.45f), tone(g, 0.25f, 0.45f), tone(b, 0.25f, 0.45f)};
@@ -355,8 +382,8 @@ std::string GraphServer::AvatarPng(std::string_view id, int size) {
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 6);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6);
     packed.resize(packedSize);
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string ihdr;

@@ -31,8 +31,8 @@ public:
     struct Options {
         std::string appId = "tiles-dev";
         std::string clientToken = "tiles-dev-client";
-        int expiresIn = 300;  // seconds a login code lives
-        int interval = 1;     // seconds the game is asked to wait between polls
+        int expiresIn = 300;      // seconds a login code lives
+        int interval = 1;         // seconds the game is asked to wait between polls
         std::string autoApprove;  // user id every new code is approved for; empty: none
     };
 
