@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "content/SongDataModel.h"
+#include "online/AvatarBox.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -215,8 +216,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
         } else if (c == "scroll-list") {
             if (n != 1 || !ParseFloat(step.args[0], f)) return bad("scroll-list POSITION");
-        } else if (c == "wait-login") {
-            if (n > 1 || (n == 1 && !ParseFloat(step.args[0], f))) return bad("wait-login [SECONDS]");
+        } else if (c == "wait-login" || c == "wait-pictures") {
+            if (n > 1 || (n == 1 && !ParseFloat(step.args[0], f))) return bad(c + " [SECONDS]");
         } else if (c == "leaderboard") {
             const bool song = n == 2 && step.args[0] == "song" && ParseInt(step.args[1], i);
             if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
@@ -427,6 +428,14 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             return Outcome::Pending;  // the rows come in on this frame's layout
         }
         return Outcome::Done;
+    }
+    if (c == "wait-pictures") {
+        float limit = kDefaultWait;
+        if (!step.args.empty()) ParseFloat(step.args[0], limit);
+        if (AvatarBox::PicturesInFlight() == 0) return Outcome::Done;
+        if (elapsed_ >= limit) return Fail(step, "pictures still coming after " + Seconds(limit) + " s");
+        LetNetworkRun();
+        return Outcome::Pending;
     }
     if (c == "background") {
         platform::Engine::Current()->SetApplicationPaused(true);

@@ -30,6 +30,8 @@ void Keep(const std::string& url, std::shared_ptr<platform::Sprite> sprite) {
 
 }  // namespace
 
+size_t AvatarBox::PicturesInFlight() { return inFlight.size(); }
+
 void AvatarBox::ClearPictures() {
     inFlight.clear();
     kept.clear();

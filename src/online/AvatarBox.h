@@ -26,6 +26,8 @@ public:
     void UpdateData(const std::string& url);
     void GetTexture(const std::optional<WebRequest::RequestResult>& result);
 
+    // Pictures on their way.
+    static size_t PicturesInFlight();
     // Forgets the decoded pictures and the downloads waited for (tests: a new engine).
     static void ClearPictures();
 

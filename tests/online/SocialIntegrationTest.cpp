@@ -115,11 +115,9 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
         "login\nwait DeviceLogin 10\n" +
         shot("social-login-code") +
         "wait-login 30\nplay-song 148\ndemo 4\nmiss\nwait Result 10\nbackground\n"
-        "leaderboard global\n" +
-        shot("social-leaderboard-global") +
-        "scroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list 0\n"
-        "leaderboard friends\n" +
-        shot("social-leaderboard-friends") + "leaderboard song 148\n" + shot("social-leaderboard-song") +
+        "leaderboard global\nscroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list 0\nwait-pictures\n" +
+        shot("social-leaderboard-global") + "leaderboard friends\nwait-pictures\n" +
+        shot("social-leaderboard-friends") + "leaderboard song 148\nwait-pictures\n" + shot("social-leaderboard-song") +
         "quit\n";
     const std::string scriptPath = dataA.path() + "/script.txt";
     ASSERT_TRUE(platform::File::WriteAtomic(scriptPath, script).ok());

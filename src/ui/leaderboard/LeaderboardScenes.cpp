@@ -89,10 +89,10 @@ Node* BuildRow(Node* parent, const char* name) {
     row->avatar->sprite = row->defaultAvatar;
     row->avatarBox = pic->AddComponent<AvatarBox>();
     row->avatarBox->avatar = row->avatar;
-    row->userName = Marquee(barNode, {540, 25}, 340, 50);
+    row->userName = Marquee(barNode, {520, 25}, 300, 50);
     row->level = Label(barNode, "", {470, -45}, 36, kAccent, AnchorPreset::MiddleLeft, 200);
     row->level->SetAlignment(platform::TextAnchor::MiddleLeft);
-    row->score = Label(barNode, "", {-110, 0}, 56, kInk, AnchorPreset::MiddleRight, 180);
+    row->score = Label(barNode, "", {-90, 0}, 56, kInk, AnchorPreset::MiddleRight, 160);
     auto* state = n->AddComponent<VisualState>();
     state->stateNames = {"Normal", "First", "Second", "Third"};
     auto* look = n->AddComponent<MedalLook>();
