@@ -105,6 +105,8 @@ struct SocialFlow : testing::Test {
 };
 
 TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
+    // A hundred ranked players besides whoever the other tests made.
+    ASSERT_EQ(std::system("node " TILES_SOURCE_DIR "/server/cloud/tools/seed.js 100 >/dev/null"), 0);
     TempDir dataA;
     const char* shots = std::getenv("TILES_SCREENSHOT_DIR");
     auto shot = [&](const std::string& name) {
@@ -115,10 +117,11 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
         "login\nwait DeviceLogin 10\n" +
         shot("social-login-code") +
         "wait-login 30\nplay-song 148\ndemo 4\nmiss\nwait Result 10\nbackground\n"
-        "leaderboard global\nscroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list 0\nwait-pictures\n" +
+        "leaderboard global\nscroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list "
+        "0\nwait-pictures\n" +
         shot("social-leaderboard-global") + "leaderboard friends\nwait-pictures\n" +
-        shot("social-leaderboard-friends") + "leaderboard song 148\nwait-pictures\n" + shot("social-leaderboard-song") +
-        "quit\n";
+        shot("social-leaderboard-friends") + "leaderboard song 148\nwait-pictures\n" +
+        shot("social-leaderboard-song") + "quit\n";
     const std::string scriptPath = dataA.path() + "/script.txt";
     ASSERT_TRUE(platform::File::WriteAtomic(scriptPath, script).ok());
     const TilesRun run =
@@ -129,7 +132,7 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
     std::map<std::string, int> pictures;
     for (const auto& p : graph->RequestedPaths())
         if (p.size() > 8 && p.compare(p.size() - 8, 8, "/picture") == 0) ++pictures[p];
-    EXPECT_GE(pictures.size(), 5u);
+    EXPECT_GE(pictures.size(), 20u);  // the rows scrolled through
     for (const auto& [path, n] : pictures) EXPECT_EQ(n, 1) << path;
     EXPECT_EQ(pictures.count("/" + player + "/picture"), 1u);
     // The stored profile is linked, and the token is nowhere in what the run printed.
