@@ -182,6 +182,10 @@ void GraphClient::EndLogin(SocialLoginResult result) {
 
 void GraphClient::LogOut() {
     CancelLogin();
+    ForgetToken();
+}
+
+void GraphClient::ForgetToken() {
     PlayerPrefs::DeleteKey(TOKEN_KEY);
     PlayerPrefs::DeleteKey(TOKEN_EXPIRY_KEY);
     PlayerPrefs::Save();
@@ -314,6 +318,11 @@ void GraphClient::EarlyUpdate() {
             auto body = ParseJsonText(result.rawResult);
             result.error = body ? ReadError(*body).message : "";
             if (result.error.empty()) result.error = "HTTP " + std::to_string(result.status);
+            // A token the network no longer takes (expired, revoked): forget it, so the player is
+            // logged out and can log in again instead of being stuck with it.
+            if (body && body->is_object() && (*body)["error"].is_object() &&
+                (*body)["error"].value("code", 0) == 190)
+                ForgetToken();
         }
         if (r.done) r.done(result);
     }

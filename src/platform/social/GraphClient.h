@@ -72,6 +72,7 @@ private:
     void OnCodeAnswer(Login& login, const HttpRequest& request);
     void OnStatusAnswer(Login& login, const HttpRequest& request);
     void EndLogin(SocialLoginResult result);
+    void ForgetToken();
     std::string Url(const std::string& path) const;
 
     GraphSettings settings_;

@@ -159,6 +159,16 @@ TEST_F(DeviceLogin, CancelEndsTheWaitAndStopsPolling) {
     EXPECT_FALSE(result);
 }
 
+TEST_F(DeviceLogin, LogOutForgetsTheToken) {
+    Start({{200, kToken}});
+    RunFor(5);
+    ASSERT_TRUE(client.IsLoggedIn());
+    client.LogOut();
+    EXPECT_FALSE(client.IsLoggedIn());
+    EXPECT_EQ(client.AccessToken(), "");
+    EXPECT_FALSE(platform::PlayerPrefs::HasKey(GraphClient::TOKEN_KEY));
+}
+
 TEST_F(DeviceLogin, TheTokenNeverReachesTheLogOrAnAddress) {
     platform::LogCapture log;
     Start({{200, kToken}});
@@ -173,7 +183,7 @@ TEST_F(DeviceLogin, TheTokenNeverReachesTheLogOrAnAddress) {
     EXPECT_EQ(read->error, "Invalid OAuth access token.");
     EXPECT_FALSE(log.Contains("SECRET-TOKEN-1"));
     for (const auto& p : http.polls) EXPECT_EQ(p.first.find("SECRET"), std::string::npos) << p.first;
-    client.LogOut();
+    // A token the network refuses is dropped: logged out, free to log in again.
     EXPECT_FALSE(client.IsLoggedIn());
     EXPECT_FALSE(platform::PlayerPrefs::HasKey(GraphClient::TOKEN_KEY));
 }

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using Response = ContentServer::Response;
 using Request = ContentServer::Request;
 
@@ -95,7 +95,7 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
 struct GraphServer::Impl {
     struct Pending {
         std::string code, userCode;
-        Clock::time_point expires, lastPoll{};
+        SteadyClock::time_point expires, lastPoll{};
         std::string approvedFor;
         bool denied = false;
     };
@@ -145,7 +145,7 @@ struct GraphServer::Impl {
         Pending p;
         p.code = Random(32, "0123456789abcdef");
         p.userCode = Random(8, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");  // no look-alike letters
-        p.expires = Clock::now() + std::chrono::seconds(options.expiresIn);
+        p.expires = SteadyClock::now() + std::chrono::seconds(options.expiresIn);
         p.approvedFor = options.autoApprove;
         lastUserCode = p.userCode;
         byCode[p.code] = p;
@@ -160,7 +160,7 @@ struct GraphServer::Impl {
         if (!AppAllowed(req)) return GraphError(400, "Invalid OAuth access token.", 190);
         std::lock_guard<std::mutex> l(lock);
         auto it = byCode.find(Param(req, "code"));
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         if (it == byCode.end() || now >= it->second.expires) {
             if (it != byCode.end()) byCode.erase(it);
             return GraphError(400, "This request has expired", 31, 1349152);
@@ -172,7 +172,7 @@ struct GraphServer::Impl {
         }
         // Polls much closer together than the interval asked for are told to slow down.
         const auto minGap = std::chrono::milliseconds(options.interval * 800);
-        const bool tooSoon = p.lastPoll != Clock::time_point{} && now - p.lastPoll < minGap;
+        const bool tooSoon = p.lastPoll != SteadyClock::time_point{} && now - p.lastPoll < minGap;
         p.lastPoll = now;
         if (tooSoon) return GraphError(400, "User request limit reached", 31, 1349172);
         if (p.approvedFor.empty() || !Find(p.approvedFor))
