@@ -78,9 +78,9 @@ struct Board : testing::Test {
         Frames();
         return root->GetComponent<Screen>();
     }
-    static std::vector<ItemLeaderboard*> Rows(LeaderboardScrollView* list) {
-        std::vector<ItemLeaderboard*> rows;
-        for (auto* r : list->scroller->visibleRows()) rows.push_back(static_cast<ItemLeaderboard*>(r));
+    static std::vector<LeaderboardRow*> Rows(LeaderboardScrollView* list) {
+        std::vector<LeaderboardRow*> rows;
+        for (auto* r : list->scroller->visibleRows()) rows.push_back(static_cast<LeaderboardRow*>(r));
         std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->m_index < b->m_index; });
         return rows;
     }
