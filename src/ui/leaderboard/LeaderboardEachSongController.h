@@ -11,7 +11,7 @@ class Node;
 class Text;
 }  // namespace platform
 class LeaderboardEachSongScrollView;
-struct SongDataModel;
+class SongDataModel;
 
 class LeaderboardEachSongController : public platform::ScreenController {
 public:
