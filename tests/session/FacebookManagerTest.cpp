@@ -147,7 +147,9 @@ TEST_F(Social, FriendsAnswers) {
         Frames();
         ASSERT_TRUE(count);
         EXPECT_EQ(*count, c.count);
-        if (c.count == 2) EXPECT_EQ(second, "Cleo");  // the order sent
+        if (c.count == 2) {
+            EXPECT_EQ(second, "Cleo");  // the order sent
+        }
     }
 }
 

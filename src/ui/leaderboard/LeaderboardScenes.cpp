@@ -164,9 +164,10 @@ Node* BuildLeaderboard(Node* parent) {
         ->SetAlignment(platform::TextAnchor::MiddleLeft);
     screen->indexMeText = Label(me, "", {420, -45}, 44, kAccent, AnchorPreset::MiddleLeft, 200);
     screen->indexMeText->SetAlignment(platform::TextAnchor::MiddleLeft);
-    MakeButton(me, Localization::Get("leaderboard_login", "Log in"), {-110, 0}, {200, 100}, kAccent,
-               AnchorPreset::MiddleRight)
-        ->onClick.Add(view, [view] { view->BtnLoginFB_Click(); });
+    auto* login = MakeButton(me, Localization::Get("leaderboard_login", "Log in"), {-110, 0}, {200, 100},
+                             kAccent, AnchorPreset::MiddleRight);
+    login->onClick.Add(view, [view] { view->BtnLoginFB_Click(); });
+    view->loginButton = login->node();
 
     Node* tabs = Rect(root, "Tabs", {0, -430}, {1000, 110}, AnchorPreset::TopCenter);
     auto* group = tabs->AddComponent<platform::ToggleGroup>();

@@ -3,6 +3,7 @@
 #include "content/Localization.h"
 #include "online/AvatarBox.h"
 #include "platform/core/Log.h"
+#include "platform/core/Node.h"
 #include "platform/render/Text.h"
 #include "session/FacebookManager.h"
 #include "session/UserDataHelper.h"
@@ -16,10 +17,14 @@ void ViewProfile::Start() {
             if (!alive.expired()) Refresh();
         };
     // A view opened after the account was linked shows it at once.
-    if (UserDataHelper::instance && UserDataHelper::instance->IsLogin()) Refresh();
+    if (UserDataHelper::instance && UserDataHelper::instance->IsLogin())
+        Refresh();
+    else if (loginButton)
+        loginButton->SetActive(true);
 }
 
 void ViewProfile::Refresh() {
+    if (loginButton && UserDataHelper::instance) loginButton->SetActive(!UserDataHelper::instance->IsLogin());
     if (avatarBox && FacebookManager::instance) avatarBox->UpdateData(FacebookManager::instance->AvatarUrl());
     const UserDataHelper* store = UserDataHelper::instance;
     if (nameTxt && store && store->user_data)

@@ -6,14 +6,16 @@
 #include "platform/core/Component.h"
 
 namespace platform {
+class Node;
 class Text;
-}
+}  // namespace platform
 class AvatarBox;
 
 class ViewProfile : public platform::Component {
 public:
     AvatarBox* avatarBox = nullptr;
     platform::Text* nameTxt = nullptr;
+    platform::Node* loginButton = nullptr;  // optional: hidden while an account is linked
 
     void Start() override;
     void Refresh();
