@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "content/SongDataModel.h"
-#include "online/AvatarBox.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -16,6 +15,7 @@
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/AvatarBox.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
@@ -110,7 +110,8 @@ TEST_F(ServeCommandTest, MissingFolderIsAClearError) {
 }
 
 TEST_F(ServeCommandTest, GraphStandInLogsAUserInOnApprovalAndServesTheirData) {
-    Child serve({"serve", "--graph", TILES_SOURCE_DIR "/tests/data/graph-users.json", "--port", "0", "--json"});
+    Child serve(
+        {"serve", "--graph", TILES_SOURCE_DIR "/tests/data/graph-users.json", "--port", "0", "--json"});
     auto info = nlohmann::json::parse(serve.ReadLine(), nullptr, false);
     ASSERT_TRUE(info.is_object());
     const std::string url = info["url"];
@@ -127,9 +128,10 @@ TEST_F(ServeCommandTest, GraphStandInLogsAUserInOnApprovalAndServesTheirData) {
     EXPECT_EQ(code["verification_uri"], url + "/device");
     auto pending = post("/device/login_status", {{"access_token", app}, {"code", code["code"]}});
     EXPECT_EQ(pending["error"]["error_subcode"], 1349174);
-    EXPECT_EQ(Fetch(url + "/_control/approve?user_code=" + code["user_code"].get<std::string>() + "&user=1001")
-                  ->responseCode(),
-              200);
+    EXPECT_EQ(
+        Fetch(url + "/_control/approve?user_code=" + code["user_code"].get<std::string>() + "&user=1001")
+            ->responseCode(),
+        200);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));  // the interval asked for
     auto token = post("/device/login_status", {{"access_token", app}, {"code", code["code"]}});
     ASSERT_TRUE(token.contains("access_token")) << token.dump();
