@@ -32,6 +32,7 @@
 #include "platform/screens/Scenes.h"
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
+#include "session/FacebookManager.h"
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
@@ -42,6 +43,9 @@
 #include "ui/SessionScreenFlow.h"
 #include "ui/audiotest/AudioTestScreen.h"
 #include "ui/challenge/ChallengeScenes.h"
+#include "ui/leaderboard/LeaderboardScenes.h"
+#include "ui/social/DeviceLoginView.h"
+#include "ui/social/SocialLink.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -302,6 +306,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
     RegisterChallengeScenes();
+    RegisterLeaderboardScenes();
 }
 
 void UnregisterGameScenes() {
@@ -309,6 +314,7 @@ void UnregisterGameScenes() {
                           SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
     UnregisterChallengeScenes();
+    UnregisterLeaderboardScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -333,6 +339,9 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<FacebookManager>();
+    g.root->AddComponent<SocialLink>();
+    g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
