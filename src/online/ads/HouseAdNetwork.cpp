@@ -218,7 +218,7 @@ platform::Task HouseAdNetwork::Load(std::weak_ptr<Loadable> weakAd) {
             answer->done = true;
         },
         key);
-    co_await platform::Until{[answer] { return answer->done; }};
+    while (!answer->done) co_await platform::NextFrame{};
     if (!answer->picture) {
         fail("the picture of " + creative.id + " could not be fetched or read");
         co_return;
