@@ -16,8 +16,12 @@
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
+#include "online/ads/AdsManager.h"
+#include "online/ads/Ads_Admob.h"
+#include "online/ads/HouseAdNetwork.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Node.h"
+#include "platform/core/Templates.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
@@ -30,9 +34,12 @@
 #include "session/UserDataHelper.h"
 #include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
+#include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/ads/AdsNotice.h"
+#include "ui/ads/WatchAdsPopup.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -240,13 +247,27 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    WatchAdsPopup::Register();
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
+    platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
+
+namespace {
+// The ad provider's build settings: our house ads, two of each kind cached, topped up every 5 s.
+AdsConfig HouseAdsConfig() {
+    return AdsConfig{.name = "HouseAds",
+                     .appIDAndroid = "tiles-house-ads",
+                     .interstitialID_Android = "house-interstitial",
+                     .rewardedID_Android = "house-rewarded",
+                     .totalCache = 2,
+                     .delayRequest = 5.f};
+}
+}  // namespace
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     RegisterGameScenes();
@@ -267,6 +288,12 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
     g.root->AddComponent<APIClient>();
+    auto* houseAds = g.root->AddComponent<HouseAdNetwork>();
+    auto* provider = g.root->AddComponent<Ads_Admob>();
+    provider->network = houseAds;
+    provider->adsConfig = HouseAdsConfig();
+    g.root->AddComponent<AdsManager>()->adsItems.push_back(provider);
+    InstallAdsNotice();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
     return g;
