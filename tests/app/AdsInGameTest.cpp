@@ -137,7 +137,7 @@ TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
     ASSERT_TRUE(RewardedReady(2));
     const int before = Diamonds();
     Tiny::PopupController::instance->Popup(Tiny::PopupNames::WatchAds);
-    EXPECT_EQ(Run("wait WatchAds 2\nexpect-text to earn 5 diamonds for free!\n"), "");
+    EXPECT_EQ(Run("wait WatchAds 2\nwait-seconds 0.5\nexpect-text to earn 5 diamonds for free!\n"), "");
     Screenshot("watch-ads-popup.png");
 
     // Closed early: nothing, and the popup stays for another try.
@@ -149,6 +149,12 @@ TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
     profileChanges = 0;
     EXPECT_EQ(Run("tap-text Watch\nwait HouseAd 2\nwait-seconds 2\nexpect-text Reward in\n"), "");
     Screenshot("house-ad-countdown.png");
+    // A tap where the popup's button lies lands on the ad, not on the popup under it.
+    std::vector<std::string> clicks;
+    AdsManager::OnAdsEvent.Add(&clicks, [&](ADS_EVENT e, AdsDataPtr) { clicks.push_back(ToString(e)); });
+    EXPECT_EQ(Run("tap 540 640\n"), "");
+    EXPECT_TRUE(clicks.empty()) << clicks.front();
+    AdsManager::OnAdsEvent.Remove(&clicks);
     EXPECT_EQ(Run("ad-watch\n"), "");
     EXPECT_EQ(Diamonds(), before + 5);
     EXPECT_GE(profileChanges, 1);
@@ -159,10 +165,13 @@ TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
 TEST_F(AdsInGame, NoCreativeListMeansANoticeAndTheGameGoesOn) {
     server.AddFault({.path = "/data/Ads/", .status = 404});
     ASSERT_TRUE(Booted());
-    ASSERT_TRUE(RunUntil([&] { return !Provider()->queueRewarded.empty() && Provider()->queueRewarded.front()->ads->IsDone(); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return !Provider()->queueRewarded.empty() && Provider()->queueRewarded.front()->ads->IsDone();
+    }));
     const int before = Diamonds();
     Tiny::PopupController::instance->Popup(Tiny::PopupNames::WatchAds);
-    EXPECT_EQ(Run("wait WatchAds 2\ntap-text Watch\n"), "");
+    // A real tap on the popup's button (the same point the ad covers in the test above).
+    EXPECT_EQ(Run("wait WatchAds 2\nwait-seconds 0.5\ntap 540 640\n"), "");
     EXPECT_EQ(HouseAdOverlay::Showing(), nullptr);
     EXPECT_TRUE(Tiny::PopupController::instance->toastShowing());
     EXPECT_EQ(Run("expect-text Ads not available now!\n"), "");
@@ -176,7 +185,9 @@ TEST_F(AdsInGame, NoCreativeListMeansANoticeAndTheGameGoesOn) {
 TEST_F(AdsInGame, ServerDownMeansANoticeToo) {
     ASSERT_TRUE(Booted());
     server.Stop();
-    ASSERT_TRUE(RunUntil([&] { return !Provider()->queueRewarded.empty() && Provider()->queueRewarded.front()->ads->IsDone(); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return !Provider()->queueRewarded.empty() && Provider()->queueRewarded.front()->ads->IsDone();
+    }));
     Tiny::PopupController::instance->Popup(Tiny::PopupNames::WatchAds);
     EXPECT_EQ(Run("wait WatchAds 2\ntap-text Watch\nexpect-text Ads not available now!\n"), "");
     EXPECT_EQ(HouseAdOverlay::Showing(), nullptr);

@@ -28,7 +28,7 @@ constexpr float kBarWidth = 800;
 HouseAdOverlay* HouseAdOverlay::Show(Node* parent, const HouseAdCreative& creative,
                                      std::shared_ptr<platform::Sprite> picture, bool rewarded,
                                      Callbacks callbacks) {
-    Node* root = uikit::ScreenRoot(kNodeName, parent, Color{0.05f, 0.05f, 0.09f, 0.97f});
+    Node* root = uikit::ScreenRoot(kNodeName, parent, Color{0.05f, 0.05f, 0.09f, 1});
     root->GetComponent<platform::Canvas>()->sortingOrder = kSortingOrder;
 
     Node* badge = uikit::Rect(root, "Badge", {100, -90}, {130, 70}, AnchorPreset::TopLeft);

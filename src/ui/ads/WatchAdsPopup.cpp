@@ -51,7 +51,7 @@ void WatchAdsPopup::Register() {
                               uikit::kAccent, AnchorPreset::BottomCenter);
         watch->onClick.Add(popup, [popup] { popup->OnWatchAds(); });
         platform::Button* close =
-            uikit::MakeButton(card, "X", {-70, -70}, {100, 100}, uikit::kWarn, AnchorPreset::TopRight);
+            uikit::MakeButton(card, "X", {-56, -56}, {84, 84}, uikit::kWarn, AnchorPreset::TopRight);
         close->onClick.Add(popup, [popup] { popup->OnClose(); });
         return root;
     });
