@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "content/TestTool.h"
+
 #include "support/AdsFixture.h"
 
 using platform::ScriptedAdNetwork;
@@ -160,9 +162,19 @@ TEST_F(AdsScene, ShowOutcomesReachTheScreenWithTheCallersRecord) {
 TEST_F(AdsScene, InterstitialShowOpensAndClosesAndTheRemoveAdsSwitchIsRespected) {
     Build(1, 1.f);
     RunUntil(1.1f);
+    auto* tool = node->AddComponent<TestTool>();
+    const bool wasActive = TestTool::activeTest;
+    TestTool::activeTest = true;
+    tool->removeAd = true;
     manager->Interstitial_Show(Request("Interstitial_Show_ResultScreen", ""));
-    EXPECT_EQ(SeenEvents(),
-              (std::vector<ADS_EVENT>{ADS_EVENT::INTERSTITIAL_OPEN, ADS_EVENT::INTERSTITIAL_CLOSE}));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(admob->queueInterstitial.size(), 1u);  // the cached ad stays for later
+    tool->removeAd = false;
+    TestTool::activeTest = wasActive;
+    platform::Destroy(tool);
+
+    manager->Interstitial_Show(Request("Interstitial_Show_ResultScreen", ""));
+    EXPECT_EQ(SeenEvents(), (std::vector<ADS_EVENT>{ADS_EVENT::INTERSTITIAL_OPEN, ADS_EVENT::INTERSTITIAL_CLOSE}));
     EXPECT_TRUE(Contains(analytics->events, "interstitial_open"));
     EXPECT_TRUE(Contains(analytics->events, "interstitial_close"));
     // No click event for interstitials.

@@ -30,7 +30,7 @@ public:
 
 namespace {
 
-constexpr float kLongestAd = 120;  // seconds; a longer creative is a mistake in the list
+constexpr float kLongestHouseAd = 120;  // seconds; a longer creative is a mistake in the list
 
 // What both kinds share: the network they come from, the loaded creative, one load and one show.
 template <class Base>
@@ -95,7 +95,7 @@ protected:
     bool shown_ = false;
 };
 
-class Interstitial : public HouseAd<platform::InterstitialAd> {
+class HouseInterstitial : public HouseAd<platform::InterstitialAd> {
 public:
     using HouseAd::HouseAd;
     void Show() override {
@@ -107,7 +107,7 @@ public:
     }
 };
 
-class Rewarded : public HouseAd<platform::RewardedAd> {
+class HouseRewarded : public HouseAd<platform::RewardedAd> {
 public:
     using HouseAd::HouseAd;
     void Show() override {
@@ -120,8 +120,8 @@ protected:
     void Earned() override { OnUserEarnedReward.Raise(platform::AdReward{"reward", 1}); }
 };
 
-bool Usable(const HouseAdCreative& c) {
-    return !c.title.empty() && !c.picture.empty() && c.seconds > 0 && c.seconds <= kLongestAd;
+bool UsableCreative(const HouseAdCreative& c) {
+    return !c.title.empty() && !c.picture.empty() && c.seconds > 0 && c.seconds <= kLongestHouseAd;
 }
 
 }  // namespace
@@ -142,13 +142,13 @@ void HouseAdNetwork::Initialize(const std::string& appId) {
 }
 
 std::shared_ptr<platform::InterstitialAd> HouseAdNetwork::CreateInterstitial(const std::string& adUnitId) {
-    auto ad = std::make_shared<Interstitial>(*this, alive_, adUnitId);
+    auto ad = std::make_shared<HouseInterstitial>(*this, alive_, adUnitId);
     ad->self = ad;
     return ad;
 }
 
 std::shared_ptr<platform::RewardedAd> HouseAdNetwork::CreateRewarded(const std::string& adUnitId) {
-    auto ad = std::make_shared<Rewarded>(*this, alive_, adUnitId);
+    auto ad = std::make_shared<HouseRewarded>(*this, alive_, adUnitId);
     ad->self = ad;
     return ad;
 }
@@ -195,7 +195,7 @@ platform::Task HouseAdNetwork::Load(std::weak_ptr<Loadable> weakAd) {
     }
     std::vector<HouseAdCreative> usable;
     for (const HouseAdCreative& c : list.value().creatives)
-        if (Usable(c) && !PictureUrl(c.picture).empty()) usable.push_back(c);
+        if (UsableCreative(c) && !PictureUrl(c.picture).empty()) usable.push_back(c);
     if (usable.empty()) {
         fail("the creative list has no usable creative");
         co_return;

@@ -21,8 +21,8 @@ using platform::Node;
 using platform::Vec2;
 
 namespace {
-constexpr Vec2 kPictureBox{900, 900};
-constexpr float kBarWidth = 800;
+constexpr Vec2 kHouseAdPictureBox{900, 900};
+constexpr float kHouseAdBarWidth = 800;
 }  // namespace
 
 HouseAdOverlay* HouseAdOverlay::Show(Node* parent, const HouseAdCreative& creative,
@@ -42,7 +42,7 @@ HouseAdOverlay* HouseAdOverlay::Show(Node* parent, const HouseAdCreative& creati
 
     if (picture) {
         const float w = std::max(1.f, picture->pixelWidth()), h = std::max(1.f, picture->pixelHeight());
-        const float fit = std::min(kPictureBox.x / w, kPictureBox.y / h);
+        const float fit = std::min(kHouseAdPictureBox.x / w, kHouseAdPictureBox.y / h);
         Node* pic = uikit::Rect(root, "Picture", {0, 230}, {w * fit, h * fit});
         auto* image = pic->AddComponent<platform::Image>();
         image->sprite = std::move(picture);
@@ -57,7 +57,7 @@ HouseAdOverlay* HouseAdOverlay::Show(Node* parent, const HouseAdCreative& creati
     overlay->remaining_ = creative.seconds;
     overlay->callbacks_ = std::move(callbacks);
     overlay->countdown_ = uikit::Label(root, "", {0, -600}, 56, uikit::kMuted);
-    Node* track = uikit::Rect(root, "Track", {0, -700}, {kBarWidth, 28});
+    Node* track = uikit::Rect(root, "Track", {0, -700}, {kHouseAdBarWidth, 28});
     uikit::Panel(track, Color{1, 1, 1, 0.15f}, 14);
     Node* fill = uikit::Rect(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
     overlay->bar_ = uikit::Panel(fill, uikit::kAccent, 14);
