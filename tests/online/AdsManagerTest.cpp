@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "content/TestTool.h"
-
 #include "support/AdsFixture.h"
 
 using platform::ScriptedAdNetwork;
@@ -174,7 +173,8 @@ TEST_F(AdsScene, InterstitialShowOpensAndClosesAndTheRemoveAdsSwitchIsRespected)
     platform::Destroy(tool);
 
     manager->Interstitial_Show(Request("Interstitial_Show_ResultScreen", ""));
-    EXPECT_EQ(SeenEvents(), (std::vector<ADS_EVENT>{ADS_EVENT::INTERSTITIAL_OPEN, ADS_EVENT::INTERSTITIAL_CLOSE}));
+    EXPECT_EQ(SeenEvents(),
+              (std::vector<ADS_EVENT>{ADS_EVENT::INTERSTITIAL_OPEN, ADS_EVENT::INTERSTITIAL_CLOSE}));
     EXPECT_TRUE(Contains(analytics->events, "interstitial_open"));
     EXPECT_TRUE(Contains(analytics->events, "interstitial_close"));
     // No click event for interstitials.
