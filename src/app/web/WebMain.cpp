@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/BuiltinSong.h"
+#include "app/web/WebFonts.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
@@ -24,11 +25,14 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
+#include "platform/audio/web/WebAudio.h"
+#include "platform/audio/web/WebPianoSamples.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
+#include "platform/crypto/PortableCrypto.h"
 #include "platform/input/AttachWindow.h"
 #include "platform/net/web/FetchTransport.h"
 #include "platform/render/Camera.h"
@@ -50,6 +54,8 @@ struct Game {
     std::unique_ptr<platform::Engine> engine;
     platform::FetchTransport fetch;
     platform::OpenAlAudioDevice* audio = nullptr;
+    platform::WebPianoSamples* piano = nullptr;
+    platform::Component* loader = nullptr;  // runs the host's downloads
     LocalPlaySession run;
     PlayScreen screen;
     int misses = 0;
@@ -88,6 +94,9 @@ void Frame() {
         if (g.firstFrameAt < 0) {
             g.firstFrameAt = end;
             ReportFirstFrame();
+            // What no first screen needs comes after it.
+            g.loader->StartCoroutine(FetchLateFonts());
+            if (!g.piano->begun()) g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
         }
     }
     platform::WebStorage::FlushIfDirty();
@@ -163,11 +172,24 @@ platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr
     DecodeAndStart(song, midi, request->bytes());
 }
 
+// A song without a recording sounds its notes: they come first (from storage after a first visit).
+platform::Task PlayWithPiano(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
+    Game& g = *g_game;
+    g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
+    while (!g.piano->ready()) {
+        ReportStatus(("Loading the piano " + std::to_string(g.piano->percent()) + "%").c_str());
+        co_await platform::NextFrame{};
+    }
+    StartPlay(*song, *midi, nullptr);
+}
+
 void Boot() {
     Game& g = *g_game;
     setenv("TILES_ASSETS_DIR", "/assets", 1);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
+    platform::InstallPortableCrypto();
+    UseStoredLateFonts();
     platform::Http::SetTransport(&g.fetch);
     auto window = platform::WebWindow::Open("#canvas");
     if (!window) return Fail(window.error());
@@ -180,15 +202,17 @@ void Boot() {
         platform::Log::Warning("no sound: " + st.error());
         g.audio = nullptr;
     }
+    g.loader = platform::Node::Create("WebLoader")->AddComponent<platform::Component>();
+    g.piano = platform::Node::Create("PianoSamples")->AddComponent<platform::WebPianoSamples>();
     emscripten_set_main_loop(Frame, 0, 0);
     auto song = FindBuiltinSong(SongFromAddress(kDefaultSong));
     if (!song) return Fail(song.error());
     auto midi = platform::File::ReadAll(song->midiPath);
     if (!midi) return Fail(midi.error());
-    if (song->mp3Path.empty()) return StartPlay(*song, *midi, nullptr);
-    auto* loader = platform::Node::Create("SongLoader")->AddComponent<platform::Component>();
-    loader->StartCoroutine(FetchRecording(std::make_shared<BuiltinSong>(std::move(*song)),
-                                          std::make_shared<std::string>(std::move(*midi))));
+    auto shared = std::make_shared<BuiltinSong>(std::move(*song));
+    auto bytes = std::make_shared<std::string>(std::move(*midi));
+    g.loader->StartCoroutine(shared->mp3Path.empty() ? PlayWithPiano(shared, bytes)
+                                                     : FetchRecording(shared, bytes));
 }
 
 // CSS pixels of a world point.
@@ -225,6 +249,9 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["drawCalls"] = g.window->device().drawCallsLastFrame();
     j["quads"] = g.window->device().quadsLastFrame();
     j["overdraw"] = g.window->device().overdrawLastFrame();
+    j["lateFonts"] = LateFontsState();
+    j["piano"] = {
+        {"fetched", g.piano->fetched()}, {"failed", g.piano->failed()}, {"ready", g.piano->ready()}};
     if (const TileStart* start = g.screen.pool->GetTileStart(); start && ctrl.gameState == GameState::Init) {
         const platform::Vec3 p = start->node()->position();
         const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});
