@@ -11,9 +11,11 @@ file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMB
 file(CREATE_LINK /usr/include/stb ${CMAKE_BINARY_DIR}/include/stb SYMBOLIC)
 
 # -fexceptions: without it a throw ends the page. -mtail-call: coroutine tasks hand over to each
-# other by symmetric transfer.
+# other by symmetric transfer (a must-tail call). -fno-optimize-sibling-calls: no other call becomes
+# a tail call, because this compiler's wasm tail calls free the caller's stack frame while the
+# callee still reads it (a string passed by value, as InputField::SetText takes one, came out empty).
 set(TILES_WEB_FLAGS -fexceptions -mtail-call)
-add_compile_options(${TILES_WEB_FLAGS} -Wno-deprecated-experimental-coroutine)
+add_compile_options(${TILES_WEB_FLAGS} -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine)
 
 # SoundTouch from Debian's source package (scripts/web.sh unpacks it), the same release the desktop
 # links: the key-holding pitch stage.

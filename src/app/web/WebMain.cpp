@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/PitchShifter.h"
 #include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
 #include "platform/audio/web/WebAudio.h"
@@ -43,6 +45,8 @@
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
 #include "session/LocalPlaySession.h"
+#include "ui/widgets/InputField.h"
+#include "ui/widgets/UiKit.h"
 
 namespace {
 
@@ -286,6 +290,48 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_get_pref(const char* key) {
 }
 
 EMSCRIPTEN_KEEPALIVE int tiles_storage_syncs() { return platform::WebStorage::syncsCompleted(); }
+
+// A text field filling the middle of the screen (made on the first call), and what it holds.
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_text_field() {
+    static platform::InputField* field = nullptr;
+    if (!field) {
+        platform::Node* root = uikit::ScreenRoot("TextFieldTest", nullptr, {0, 0, 0, 0.6f});
+        platform::Node* box = uikit::Rect(root, "Field", {0, 0}, {1000, 240});
+        uikit::Panel(box, uikit::kPaper, 24);
+        field = box->AddComponent<platform::InputField>();
+        field->textComponent =
+            uikit::Label(box, "", {0, 0}, 72, uikit::kInk, platform::AnchorPreset::Center, 960);
+        field->placeholder =
+            uikit::Label(box, "Your name", {0, 0}, 72, uikit::kMuted, platform::AnchorPreset::Center, 960);
+        field->characterLimit = 24;
+    }
+    nlohmann::json j = {{"text", field->text()}, {"focused", field->isFocused()}};
+    return (g_reply = j.dump()).c_str();
+}
+
+// The key-holding stage on a 440 Hz tone at `ratio`: the pitch that comes out (Hz, by zero crossings
+// after the stage has filled), 0 without a stage.
+EMSCRIPTEN_KEEPALIVE double tiles_test_pitch(double ratio) {
+    constexpr int kRate = 48000, kBlock = 1024;
+    auto stage = platform::PitchShifter::Make(kRate, kBlock);
+    if (!stage) return 0;
+    stage->SetPitch(static_cast<float>(ratio));
+    std::vector<float> buf(2 * kBlock);
+    int crossings = 0;
+    long counted = 0;
+    float last = 0;
+    for (long n0 = 0; n0 < 3L * kRate; n0 += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            buf[2 * i] = buf[2 * i + 1] = 0.5f * std::sin(2 * 3.14159265358979 * 440.0 * (n0 + i) / kRate);
+        stage->Process(buf.data(), kBlock);
+        if (n0 < kRate) continue;  // filling up
+        for (int i = 0; i < kBlock; ++i, ++counted) {
+            if (last < 0 && buf[2 * i] >= 0) ++crossings;
+            last = buf[2 * i];
+        }
+    }
+    return static_cast<double>(crossings) * kRate / static_cast<double>(counted);
+}
 }
 
 int main() {

@@ -1,5 +1,7 @@
 #include "platform/render/FontEngine.h"
 
+#include "platform/render/Font.h"
+
 namespace platform {
 namespace {
 FontEngine* g_engine = nullptr;
@@ -10,6 +12,7 @@ FontEngine* FontEngine::Current() { return g_engine; }
 void FontEngine::SetCurrent(FontEngine* engine) { g_engine = engine; }
 
 void FontEngine::FontsChanged() {
+    Font::RescanDefault();
     if (g_engine) g_engine->ForgetMissingFiles();
     ++g_generation;
 }
