@@ -11,6 +11,8 @@
 //   TILES_CLOUD_PUBLIC_URL    the address clients reach this process by (default http://HOST:PORT/parse)
 //   TILES_CLOUD_ALLOW_ORIGIN  the browser pages that may call it: origins separated by commas
 //                             (scheme://host[:port]), or * for any (the default)
+//   TILES_CLOUD_GRAPH_URL     the social network's Graph API host: links and uploads must carry a
+//                             token it confirms for the account (unset: taken on trust, development)
 'use strict';
 
 const http = require('http');
