@@ -305,7 +305,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_text_field() {
             uikit::Label(box, "Your name", {0, 0}, 72, uikit::kMuted, platform::AnchorPreset::Center, 960);
         field->characterLimit = 24;
     }
-    nlohmann::json j = {{"text", field->text()}, {"focused", field->isFocused()}};
+    platform::Json j = {{"text", field->text()}, {"focused", field->isFocused()}};
     return (g_reply = j.dump()).c_str();
 }
 
