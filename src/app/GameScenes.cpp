@@ -16,6 +16,7 @@
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
+#include "online/MessageHelper.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Node.h"
 #include "platform/render/Canvas.h"
@@ -28,11 +29,12 @@
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
-#include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/dialogs/DialogScenes.h"
+#include "ui/menu/MenuScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -54,16 +56,10 @@ Node* BuildLoading(Node* parent) {
     return root;
 }
 
-Node* BuildMenu(Node* parent) {
-    Node* root = Node::Create("Menu", parent);
-    root->AddComponent<MenuScreen>();
-    return root;
-}
-
 // "Songlist": every catalogue song a row, a page at a time; a tap plays it (or buys it first).
 class SongListScreen : public platform::ScreenController {
 public:
-    static constexpr int kRowsPerPage = 10;
+    static constexpr int kRowsPerPage = 9;
     Node* rows = nullptr;
     platform::Text* pageText = nullptr;
     platform::Text* walletText = nullptr;
@@ -126,14 +122,16 @@ private:
 Node* BuildSongList(Node* parent) {
     Node* root = ScreenRoot("Songlist", parent, kPaper);
     auto* screen = root->AddComponent<SongListScreen>();
-    Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter);
-    screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
-    screen->rows = Rect(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
-    MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+    // Clear of the menu's bars above and below.
+    const float top = -kTopBarHeight, bottom = kBottomBarHeight;
+    Label(root, "<b>Songlist</b>", {0, top - 60}, 80, kInk, AnchorPreset::TopCenter);
+    screen->walletText = Label(root, "", {0, top - 150}, 44, kAccent, AnchorPreset::TopCenter);
+    screen->rows = Rect(root, "Rows", {0, top - 200}, {1080, 1200}, AnchorPreset::TopCenter);
+    MakeButton(root, "Previous", {-330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter)
         ->onClick.Add(screen, [screen] { screen->Turn(-1); });
-    MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+    MakeButton(root, "Next", {330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter)
         ->onClick.Add(screen, [screen] { screen->Turn(1); });
-    screen->pageText = Label(root, "", {0, 120}, 48, kInk, AnchorPreset::BottomCenter, 300);
+    screen->pageText = Label(root, "", {0, bottom + 95}, 48, kInk, AnchorPreset::BottomCenter, 300);
     return root;
 }
 
@@ -236,7 +234,8 @@ Node* BuildResult(Node* parent) {
 
 void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Loading, BuildLoading);
-    platform::Scenes::Register(SceneConstant::Menu, BuildMenu);
+    platform::Scenes::Register(SceneConstant::Menu, BuildMenuScene);
+    RegisterDialogScenes();
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
@@ -246,6 +245,7 @@ void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
+    UnregisterDialogScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -267,6 +267,7 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
     g.root->AddComponent<APIClient>();
+    g.root->AddComponent<MessageHelper>();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
     return g;

@@ -34,6 +34,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
+#include "platform/services/web/TabUrlOpener.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
@@ -168,6 +169,7 @@ void Boot() {
     setenv("TILES_ASSETS_DIR", "/assets", 1);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
+    platform::InstallWebUrlOpener();
     platform::Http::SetTransport(&g.fetch);
     auto window = platform::WebWindow::Open("#canvas");
     if (!window) return Fail(window.error());
