@@ -26,7 +26,9 @@
 #include "platform/serial/FloatText.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
+#include "ui/menu/MenuBottom.h"
 #include "ui/widgets/Button.h"
 
 using platform::Node;
@@ -177,7 +179,11 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
-        } else if (c == "miss" || c == "back" || c == "quit") {
+        } else if (c == "menu-tab") {
+            if (n != 1 ||
+                (step.args[0] != "songlist" && step.args[0] != "challenge" && step.args[0] != "leaderboard"))
+                return bad("menu-tab songlist|challenge|leaderboard");
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "open-settings") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -311,6 +317,30 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         platform::Button* b = ButtonShowing(step.rest);
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
+        return Outcome::Done;
+    }
+    if (c == "menu-tab" || c == "open-settings") {
+        auto* manager = platform::ScreenManager::Instance();
+        auto* menu =
+            manager && manager->menuShown() ? dynamic_cast<MenuScreen*>(manager->menuController()) : nullptr;
+        if (!menu) return Fail(step, "the menu is not shown on " + CurrentScreen());
+        if (c == "open-settings") {
+            menu->OnSettingClicked();
+            return Outcome::Done;
+        }
+        MenuBottom* bar = menu->menuBot;
+        if (!bar || !bar->node()->activeInHierarchy())
+            return Fail(step, "the bottom bar is not shown on " + CurrentScreen());
+        const std::string& tab = step.args[0];
+        const std::string before = CurrentScreen();
+        if (tab == "songlist")
+            bar->OnSonglistTap();
+        else if (tab == "challenge")
+            bar->OnChallengeTap();
+        else
+            bar->OnLeaderboardClicked();
+        if (CurrentScreen() == before && tab != "songlist")
+            return Fail(step, "the " + tab + " tab leads nowhere in this game");
         return Outcome::Done;
     }
     if (c == "back") {

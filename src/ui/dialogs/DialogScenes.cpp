@@ -57,7 +57,9 @@ Frame PopupFrame(const char* name, Node* parent, Vec2 size) {
     return f;
 }
 
-platform::Text* Caption(platform::Button* b) { return b->node()->GetComponentInChildren<platform::Text>(); }
+platform::Text* Caption(platform::Button* b) {
+    return b->node()->GetComponentInChildren<platform::Text>(true);
+}
 
 platform::Text* Wrapped(Node* parent, const std::string& text, Vec2 pos, Vec2 box, float size, Color color) {
     platform::Text* t = Label(parent, text, pos, size, color, AnchorPreset::Center, box.x);

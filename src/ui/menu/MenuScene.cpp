@@ -62,18 +62,26 @@ platform::Button* Tab(Node* bar, int index, const std::string& text) {
 }
 
 // A chip of the top bar: an icon and its value.
-TopBarElement* Chip(Node* bar, const char* name, float x, TopBarElement::ElementType type, Color icon,
-                    float iconRotation) {
+TopBarElement* Chip(Node* bar, const char* name, float x, TopBarElement::ElementType type) {
     Node* chip = Rect(bar, name, {x, -25}, {180, 100}, AnchorPreset::TopLeft);
     Panel(chip, kChip, 50);
-    Node* mark = Rect(chip, "Icon", {-50, 0}, {40, 40});
-    Panel(mark, icon, 6)->raycastTarget = false;
-    mark->localRotation = iconRotation;
     auto* element = chip->AddComponent<TopBarElement>();
     element->eType = type;
     element->typeValueText = Label(chip, "", {30, 0}, 44, Color::white(), AnchorPreset::Center, 110);
     element->typeValueText->SetShrinkToFit(true);
     return element;
+}
+
+Node* Icon(TopBarElement* chip, platform::Vec2 size, Color color, float radius) {
+    Node* mark = Rect(chip->node(), "Icon", {-48, 0}, size);
+    Panel(mark, color, radius)->raycastTarget = false;
+    return mark;
+}
+
+// Three bars: the settings button needs no words.
+void SettingsIcon(Node* button) {
+    for (int i = -1; i <= 1; ++i)
+        Panel(Rect(button, "Bar", {0, i * 18.0f}, {52, 8}), Color::white(), 4)->raycastTarget = false;
 }
 
 }  // namespace
@@ -97,12 +105,17 @@ Node* BuildMenuScene(Node* parent) {
     level->fillImg->type = platform::Image::Type::Filled;
     level->fillImg->raycastTarget = false;
     levelChip->AddComponent<platform::Button>()->onClick.Add(level, [level] { level->OnElementClicked(); });
-    Chip(top, "Diamond", 344, TopBarElement::ElementType::Diamond, {0.35f, 0.85f, 1.0f, 1}, 45);
-    Chip(top, "Tile", 540, TopBarElement::ElementType::Tile, {0.05f, 0.05f, 0.07f, 1}, 0);
-    Chip(top, "FreeRevive", 736, TopBarElement::ElementType::FreeRevive, {0.3f, 0.85f, 0.45f, 1}, 0);
-    MakeButton(top, Localization::Get("Setting", "Settings"), {-24, -25}, {140, 100}, kAccent,
-               AnchorPreset::TopRight)
-        ->onClick.Add(screen, [screen] { screen->OnSettingClicked(); });
+    Icon(Chip(top, "Diamond", 344, TopBarElement::ElementType::Diamond), {36, 36}, {0.35f, 0.85f, 1.0f, 1}, 4)
+        ->localRotation = 45;
+    Node* tile = Icon(Chip(top, "Tile", 540, TopBarElement::ElementType::Tile), {34, 46}, Color::white(), 4);
+    Panel(Rect(tile, "Face", {0, 0}, {26, 38}), {0.05f, 0.05f, 0.07f, 1}, 3)->raycastTarget = false;
+    Node* revive = Icon(Chip(top, "FreeRevive", 736, TopBarElement::ElementType::FreeRevive), {46, 46},
+                        {0.3f, 0.8f, 0.45f, 1}, 23);
+    Label(revive, "<b>+</b>", {0, 2}, 40, Color::white(), AnchorPreset::Center, 46)->raycastTarget = false;
+    Node* settings = Rect(top, "Setting", {-24, -25}, {120, 100}, AnchorPreset::TopRight);
+    Panel(settings, kAccent, 36);
+    settings->AddComponent<platform::Button>()->onClick.Add(screen, [screen] { screen->OnSettingClicked(); });
+    SettingsIcon(settings);
 
     // The bottom tab bar.
     Node* bottom = Rect(root, "MenuBottom", {0, 0}, {0, kBottomBarHeight}, AnchorPreset::BottomStretch);
