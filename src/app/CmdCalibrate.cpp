@@ -26,7 +26,7 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
-#include "ui/calibration/CalibrationStep.h"
+#include "gameplay/calibration/CalibrationStep.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "content/WebRequest.h"
+#include "gameplay/calibration/CalibrationScene.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -236,6 +237,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Loading, BuildLoading);
     platform::Scenes::Register(SceneConstant::Menu, BuildMenuScene);
     RegisterDialogScenes();
+    RegisterCalibrationScene();
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
@@ -246,6 +248,7 @@ void UnregisterGameScenes() {
                           SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
     UnregisterDialogScenes();
+    UnregisterCalibrationScene();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {

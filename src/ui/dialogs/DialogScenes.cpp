@@ -4,7 +4,6 @@
 #include <string>
 
 #include "content/Localization.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
 #include "platform/input/Toggle.h"
@@ -16,10 +15,7 @@
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
 #include "ui/ZoomAnimation.h"
-#include "ui/calibration/CalibrationPopup.h"
-#include "ui/calibration/CalibrationStep.h"
 #include "ui/dialogs/ConfirmPopup.h"
-#include "ui/dialogs/DialogNames.h"
 #include "ui/dialogs/RatePopUp.h"
 #include "ui/dialogs/SettingPopup.h"
 #include "ui/widgets/Button.h"
@@ -33,7 +29,7 @@ using namespace uikit;
 
 namespace {
 
-const char* const kTemplates[] = {"Popups/Confirm", "Popups/Setting", "Popups/Rating", "Popups/Calibration"};
+const char* const kTemplates[] = {"Popups/Confirm", "Popups/Setting", "Popups/Rating"};
 
 struct Frame {
     Node* root = nullptr;
@@ -162,37 +158,12 @@ Node* BuildRating(Node* parent) {
     return f.root;
 }
 
-Node* BuildCalibration(Node* parent) {
-    Node* root = Rect(parent, Tiny::DialogNames::Calibration, {0, 0}, {0, 0}, AnchorPreset::StretchAll);
-    Panel(Rect(root, "Pad", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kInk);
-    auto* popup = root->AddComponent<Tiny::CalibrationPopup>();
-    popup->doAnimation = false;
-    popup->step = root->AddComponent<CalibrationStep>();
-    popup->marker = Panel(Rect(root, "Marker", {0, 80}, {320, 320}), Color::white(), 160);
-    popup->marker->raycastTarget = false;
-    popup->step->onFlash = [marker = popup->marker](float alpha) { marker->SetAlpha(alpha); };
-    auto clip = MakeClickClip();
-    for (auto*& voice : popup->step->voices) {
-        voice = Node::Create("Click", root)->AddComponent<platform::AudioSource>();
-        voice->SetClip(clip);
-    }
-    popup->info = Wrapped(root, "", {0, 620}, {940, 240}, 52, Color::white());
-    popup->info->raycastTarget = false;
-    popup->actionBtn = MakeButton(root, "Start", {0, -560}, {480, 140}, kAccent);
-    popup->actionTxt = Caption(popup->actionBtn);
-    popup->actionBtn->onClick.Add(popup, [popup] { popup->OnActionClicked(); });
-    MakeButton(root, Localization::Get("Close", "Close"), {0, -740}, {360, 110}, kWarn)
-        ->onClick.Add(popup, [popup] { popup->OnClose(); });
-    return root;
-}
-
 }  // namespace
 
 void RegisterDialogScenes() {
     platform::Templates::Register(kTemplates[0], BuildConfirm);
     platform::Templates::Register(kTemplates[1], BuildSetting);
     platform::Templates::Register(kTemplates[2], BuildRating);
-    platform::Templates::Register(kTemplates[3], BuildCalibration);
     ProfileSync::showConfirm = [](const std::string& title, const std::string& message,
                                   std::function<void(bool)> onConfirmPopUpResponse, bool isConfirm) {
         Tiny::PopupController* popups = Tiny::PopupController::instance;

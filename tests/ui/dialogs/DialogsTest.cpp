@@ -19,10 +19,8 @@
 #include "ui/ConfirmPopupData.h"
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
-#include "ui/calibration/CalibrationPopup.h"
 #include "ui/dialogs/ConfirmPopup.h"
 #include "ui/dialogs/DialogMessage.h"
-#include "ui/dialogs/DialogNames.h"
 #include "ui/dialogs/DialogScenes.h"
 #include "ui/dialogs/RatePopUp.h"
 #include "ui/dialogs/SettingPopup.h"
@@ -208,9 +206,6 @@ TEST_F(Dialogs, SettingsLinksOpenTheirAddresses) {
     EXPECT_EQ(opener.opened,
               (std::vector<std::string>{"https://example.com/privacy", "https://example.com/terms"}));
     EXPECT_TRUE(log.Contains("cannot open link: not a web address")) << "refused and logged, nothing shown";
-
-    popup->OnCalibrateClicked();
-    EXPECT_EQ(Open().back(), Tiny::DialogNames::Calibration);
 }
 
 TEST_F(Dialogs, RateStoresTheAnswerOnlyWhenRating) {

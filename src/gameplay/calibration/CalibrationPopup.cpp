@@ -1,12 +1,12 @@
-#include "ui/calibration/CalibrationPopup.h"
+#include "gameplay/calibration/CalibrationPopup.h"
 
 #include <cstdio>
 
 #include "content/Localization.h"
+#include "gameplay/calibration/CalibrationStep.h"
 #include "platform/core/Node.h"
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
-#include "ui/calibration/CalibrationStep.h"
 #include "ui/widgets/Button.h"
 
 namespace Tiny {

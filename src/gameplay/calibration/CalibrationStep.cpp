@@ -1,4 +1,4 @@
-#include "ui/calibration/CalibrationStep.h"
+#include "gameplay/calibration/CalibrationStep.h"
 
 #include <vector>
 
