@@ -12,6 +12,7 @@
 
 #include "app/GameScenes.h"
 #include "app/GameScript.h"
+#include "online/MessageHelper.h"
 #include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
@@ -40,6 +41,7 @@ struct MenuSession : testing::Test {
     TempDataDir dir;
     std::unique_ptr<RenderHarness> h;
     GameScene game;
+    std::unique_ptr<platform::LogCapture> bootLog;
 
     void SetUp() override {
         platform::Http::SetForcedOffline(true);
@@ -47,6 +49,8 @@ struct MenuSession : testing::Test {
         platform::InstallDesktopAudio(platform::Storage::DataDir());
         setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
         h = std::make_unique<RenderHarness>(540, 960);
+        MessageHelper::ResetForTesting();
+        bootLog = std::make_unique<platform::LogCapture>();
         platform::CurlTransport::Install(h->engine);
         game = BuildGameScene();
         h->engine.RunSeconds(1.0f);  // the tutorial of a first start, ended on the result screen
@@ -94,6 +98,8 @@ struct MenuSession : testing::Test {
 TEST_F(MenuSession, BarsOverTheSongListAndHiddenDuringPlay) {
     ASSERT_EQ(Manager().currentScreen(), SceneConstant::Songlist);
     EXPECT_TRUE(MenuScreen::loaded);
+    EXPECT_EQ(bootLog->Count("Error while register FirebaseMessaging events: "), 1u)
+        << "no push service here";
     EXPECT_TRUE(Manager().menuShown());
     EXPECT_TRUE(Menu().menuBot->node()->activeInHierarchy());
     EXPECT_EQ(Menu().menuBot->songlistVS->state, 1);

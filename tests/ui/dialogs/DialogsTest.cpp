@@ -1,6 +1,7 @@
 // The confirm, settings and rating popups as the game builds them, and the view switcher.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
 #include "ui/dialogs/ConfirmPopup.h"
+#include "ui/dialogs/DialogLinks.h"
 #include "ui/dialogs/DialogMessage.h"
 #include "ui/dialogs/DialogScenes.h"
 #include "ui/dialogs/RatePopUp.h"
@@ -349,6 +351,20 @@ TEST_F(Views, DialogMessageHidesAfterTwoSecondsOfRealTime) {
     engine.RunSeconds(0.97f);
     EXPECT_FALSE(dialog->node()->activeSelf()) << "the second hide ran too";
     platform::Time::timeScale = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogLinks, BuildSettingsWithEnvironmentOverrides) {
+    const DialogLinks built = DialogLinks::FromSettings();
+    for (const std::string& url : {built.privacy, built.terms, built.store})
+        EXPECT_TRUE(platform::IsWebAddress(url)) << url;
+    setenv("TILES_TERMS_URL", "https://terms.example.org/", 1);
+    EXPECT_EQ(DialogLinks::FromSettings().terms, "https://terms.example.org/");
+    EXPECT_EQ(DialogLinks::FromSettings().privacy, built.privacy);
+    unsetenv("TILES_TERMS_URL");
 }
 
 }  // namespace
