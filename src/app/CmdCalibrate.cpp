@@ -12,6 +12,7 @@
 
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
+#include "gameplay/calibration/CalibrationStep.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -26,7 +27,6 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
-#include "gameplay/calibration/CalibrationStep.h"
 
 namespace {
 

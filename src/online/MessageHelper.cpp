@@ -10,10 +10,10 @@
 
 namespace {
 // The registration runs on the app services' thread when they report ready late.
-std::atomic<bool> reportedFailure{false};
+std::atomic<bool> pushFailureReported{false};
 }  // namespace
 
-void MessageHelper::ResetForTesting() { reportedFailure = false; }
+void MessageHelper::ResetForTesting() { pushFailureReported = false; }
 
 void MessageHelper::Start() {
     if (AnalyticBase::isInited) {
@@ -37,7 +37,7 @@ void MessageHelper::OnInitializeFirebase() {
         registered_ = true;
         return;
     }
-    if (!reportedFailure.exchange(true))
+    if (!pushFailureReported.exchange(true))
         platform::Log::Warning("Error while register FirebaseMessaging events: " + st.error());
 }
 

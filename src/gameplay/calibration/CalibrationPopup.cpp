@@ -11,7 +11,7 @@
 
 namespace Tiny {
 namespace {
-std::string Ms(double v) {
+std::string CalibrationMs(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", v);
     return buf;
@@ -76,9 +76,9 @@ void CalibrationPopup::Show(Phase phase) {
             } else if (!StoreCalibration(soundTaps_, pictureTaps_, r)) {
                 text = Localization::Get("calibrate_unsaved", "The result could not be saved");
             } else {
-                text = Localization::Get("calibrate_sound_result", "Sound") + " " + Ms(r.audioMs) + " ms   " +
-                       Localization::Get("calibrate_picture_result", "Picture") + " " + Ms(r.visualMs) +
-                       " ms";
+                text = Localization::Get("calibrate_sound_result", "Sound") + " " + CalibrationMs(r.audioMs) +
+                       " ms   " + Localization::Get("calibrate_picture_result", "Picture") + " " +
+                       CalibrationMs(r.visualMs) + " ms";
             }
             if (actionTxt) actionTxt->SetText(Localization::Get("calibrate_done", "Done"));
             break;

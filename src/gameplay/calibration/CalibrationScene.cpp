@@ -15,19 +15,19 @@
 using platform::AnchorPreset;
 using platform::Color;
 using platform::Node;
-using namespace uikit;
 
 namespace {
-constexpr const char* kTemplate = "Popups/Calibration";
+constexpr const char* kCalibrationTemplate = "Popups/Calibration";
 
 // A dark pad that takes every tap, the marker in the middle, the words above and the buttons below.
 Node* BuildCalibration(Node* parent) {
-    Node* root = Rect(parent, Tiny::DialogNames::Calibration, {0, 0}, {0, 0}, AnchorPreset::StretchAll);
-    Panel(Rect(root, "Pad", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kInk);
+    Node* root =
+        uikit::Rect(parent, Tiny::DialogNames::Calibration, {0, 0}, {0, 0}, AnchorPreset::StretchAll);
+    uikit::Panel(uikit::Rect(root, "Pad", {0, 0}, {0, 0}, AnchorPreset::StretchAll), uikit::kInk);
     auto* popup = root->AddComponent<Tiny::CalibrationPopup>();
     popup->doAnimation = false;
     popup->step = root->AddComponent<CalibrationStep>();
-    popup->marker = Panel(Rect(root, "Marker", {0, 80}, {320, 320}), Color::white(), 160);
+    popup->marker = uikit::Panel(uikit::Rect(root, "Marker", {0, 80}, {320, 320}), Color::white(), 160);
     popup->marker->raycastTarget = false;
     popup->step->onFlash = [marker = popup->marker](float alpha) { marker->SetAlpha(alpha); };
     auto clip = MakeClickClip();
@@ -35,19 +35,19 @@ Node* BuildCalibration(Node* parent) {
         voice = Node::Create("Click", root)->AddComponent<platform::AudioSource>();
         voice->SetClip(clip);
     }
-    popup->info = Label(root, "", {0, 620}, 52, Color::white(), AnchorPreset::Center, 940);
+    popup->info = uikit::Label(root, "", {0, 620}, 52, Color::white(), AnchorPreset::Center, 940);
     popup->info->node()->GetComponent<platform::RectTransform>()->sizeDelta = {940, 240};
     popup->info->SetWrap(true);
     popup->info->raycastTarget = false;
-    popup->actionBtn = MakeButton(root, "Start", {0, -560}, {480, 140}, kAccent);
+    popup->actionBtn = uikit::MakeButton(root, "Start", {0, -560}, {480, 140}, uikit::kAccent);
     popup->actionTxt = popup->actionBtn->node()->GetComponentInChildren<platform::Text>(true);
     popup->actionBtn->onClick.Add(popup, [popup] { popup->OnActionClicked(); });
-    MakeButton(root, Localization::Get("Close", "Close"), {0, -740}, {360, 110}, kWarn)
+    uikit::MakeButton(root, Localization::Get("Close", "Close"), {0, -740}, {360, 110}, uikit::kWarn)
         ->onClick.Add(popup, [popup] { popup->OnClose(); });
     return root;
 }
 
 }  // namespace
 
-void RegisterCalibrationScene() { platform::Templates::Register(kTemplate, BuildCalibration); }
-void UnregisterCalibrationScene() { platform::Templates::Unregister(kTemplate); }
+void RegisterCalibrationScene() { platform::Templates::Register(kCalibrationTemplate, BuildCalibration); }
+void UnregisterCalibrationScene() { platform::Templates::Unregister(kCalibrationTemplate); }

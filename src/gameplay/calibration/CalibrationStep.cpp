@@ -9,8 +9,6 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/storage/PlayerPrefs.h"
 
-using platform::AudioSystem;
-
 platform::AudioClipPtr MakeClickClip() {
     constexpr int kRate = 48000, kFrames = kRate / 40;
     std::vector<float> v(kFrames);
@@ -21,7 +19,7 @@ platform::AudioClipPtr MakeClickClip() {
 }
 
 void CalibrationStep::Begin() {
-    first_ = AudioSystem::Current().songTime() + 0.5;
+    first_ = platform::AudioSystem::Current().songTime() + 0.5;
     scheduled_ = 0;
     simulated_ = 0;
     finished_ = false;
@@ -31,7 +29,7 @@ void CalibrationStep::Begin() {
 
 void CalibrationStep::Update() {
     if (!running_) return;
-    auto& audio = AudioSystem::Current();
+    auto& audio = platform::AudioSystem::Current();
     const double now = audio.songTime();
     const int total = kLeadIn + beats;
     // Each click is put on the mixer's clock a beat ahead, so it sounds at its exact frame.
@@ -54,7 +52,7 @@ void CalibrationStep::Update() {
 
 void CalibrationStep::OnTap() {
     if (!running_) return;
-    const double t = AudioSystem::Current().SongTimeAt(platform::InputSystem::eventStamp);
+    const double t = platform::AudioSystem::Current().SongTimeAt(platform::InputSystem::eventStamp);
     const double k = std::round((t - first_) / period);
     if (k < kLeadIn || k >= kLeadIn + beats) return;
     taps.Add((t - Beat(static_cast<int>(k))) * 1000.0);

@@ -16,12 +16,12 @@ private:
     static Status Unavailable() { return MakeError("push messaging is not available in this build"); }
 };
 
-UnavailableMessaging unavailable;
-Messaging* current = nullptr;
+UnavailableMessaging noMessaging;
+Messaging* installedMessaging = nullptr;
 
 }  // namespace
 
-Messaging& Messaging::Current() { return current ? *current : unavailable; }
-void Messaging::SetCurrent(Messaging* messaging) { current = messaging; }
+Messaging& Messaging::Current() { return installedMessaging ? *installedMessaging : noMessaging; }
+void Messaging::SetCurrent(Messaging* messaging) { installedMessaging = messaging; }
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 
 namespace platform {
 namespace {
-UrlOpener* current = nullptr;
+UrlOpener* installedOpener = nullptr;
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+bool HasSchemePrefix(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
@@ -14,14 +14,14 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 }  // namespace
 
-UrlOpener* UrlOpener::Current() { return current; }
-void UrlOpener::SetCurrent(UrlOpener* opener) { current = opener; }
+UrlOpener* UrlOpener::Current() { return installedOpener; }
+void UrlOpener::SetCurrent(UrlOpener* opener) { installedOpener = opener; }
 
 bool IsWebAddress(std::string_view url) {
     size_t rest = 0;
-    if (StartsWithNoCase(url, "https://"))
+    if (HasSchemePrefix(url, "https://"))
         rest = 8;
-    else if (StartsWithNoCase(url, "http://"))
+    else if (HasSchemePrefix(url, "http://"))
         rest = 7;
     else
         return false;
@@ -33,8 +33,8 @@ bool IsWebAddress(std::string_view url) {
 
 Status OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) return MakeError("not a web address: \"" + url + "\"");
-    if (!current) return MakeError("no way to open web addresses here");
-    return current->Open(url);
+    if (!installedOpener) return MakeError("no way to open web addresses here");
+    return installedOpener->Open(url);
 }
 
 }  // namespace platform

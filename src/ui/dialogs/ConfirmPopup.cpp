@@ -9,7 +9,7 @@
 namespace Tiny {
 namespace {
 // The confirm button sits left of "No" in the two-button form and in the middle alone.
-constexpr float kTwoButtonX = -210;
+constexpr float kConfirmTwoButtonX = -210;
 }  // namespace
 
 void ConfirmPopup::OnActived(const std::any& data) {
@@ -32,7 +32,7 @@ void ConfirmPopup::FillView() {
     if (confirmBtn) {
         confirmBtn->node()->SetActive(true);
         if (auto* rt = confirmBtn->node()->GetComponent<platform::RectTransform>())
-            rt->anchoredPosition.x = d.isConfirm ? kTwoButtonX : 0;
+            rt->anchoredPosition.x = d.isConfirm ? kConfirmTwoButtonX : 0;
     }
     if (cancelBtn) cancelBtn->node()->SetActive(d.isConfirm);
     if (d.isConfirm) {

@@ -15,15 +15,15 @@
 #endif
 
 namespace {
-std::string Setting(const char* name, const char* built) {
+std::string LinkSetting(const char* name, const char* built) {
     std::string v = platform::EnvText(name);
     return v.empty() ? built : v;
 }
 }  // namespace
 
 DialogLinks DialogLinks::FromSettings() {
-    return {Setting("TILES_PRIVACY_URL", TILES_PRIVACY_URL), Setting("TILES_TERMS_URL", TILES_TERMS_URL),
-            Setting("TILES_STORE_URL", TILES_STORE_URL)};
+    return {LinkSetting("TILES_PRIVACY_URL", TILES_PRIVACY_URL),
+            LinkSetting("TILES_TERMS_URL", TILES_TERMS_URL), LinkSetting("TILES_STORE_URL", TILES_STORE_URL)};
 }
 
 void OpenLink(const std::string& url) {
