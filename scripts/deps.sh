@@ -24,6 +24,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
   curl
+  # the settings popup's links open in the desktop's browser through xdg-open
+  xdg-utils
 )
 
 # Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps
