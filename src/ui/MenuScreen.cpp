@@ -26,8 +26,12 @@ void MenuScreen::GoChallenge() {
 }
 
 void MenuScreen::OnSettingClicked() {
-    if (Tiny::PopupController* popups = Tiny::PopupController::instance)
-        popups->Popup(Tiny::PopupNames::Setting);
+    Tiny::PopupController* popups = Tiny::PopupController::instance;
+    if (!popups) return;
+    // A second tap while it is open would stack the one popup object twice.
+    const auto& open = popups->currentPopups();
+    if (std::find(open.begin(), open.end(), Tiny::PopupNames::Setting) != open.end()) return;
+    popups->Popup(Tiny::PopupNames::Setting);
 }
 
 void MenuScreen::OnEnable() {

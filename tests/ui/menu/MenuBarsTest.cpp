@@ -183,6 +183,7 @@ TEST_F(MenuBars, SettingsButtonOpensTheSettingPopup) {
         return n;
     });
     menu->OnSettingClicked();
+    menu->OnSettingClicked();  // a double tap opens it once
     EXPECT_EQ(Tiny::PopupController::instance->currentPopups(), std::vector<std::string>{"Setting"});
 }
 
