@@ -108,6 +108,9 @@ TEST_F(MenuSession, BarsOverTheSongListAndHiddenDuringPlay) {
     Keep("menu-1-songlist.png");
 
     EXPECT_EQ(RunScript("menu-tab leaderboard\n"), "step 1: the leaderboard tab leads nowhere in this game");
+    for (const char* bad : {"menu-tab\n", "menu-tab shop\n", "menu-tab songlist challenge\n"})
+        EXPECT_EQ(ParseGameScript(bad).error(), "line 1: menu-tab songlist|challenge|leaderboard") << bad;
+    EXPECT_EQ(ParseGameScript("open-settings now\n").error(), "line 1: open-settings takes no arguments");
     EXPECT_EQ(
         RunScript("menu-tab songlist\nplay-song 148\nwait GamePlay 2\nwait-seconds 0.5\nmenu-tab songlist\n"),
         "step 5: the menu is not shown on GamePlay");
