@@ -5,6 +5,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "content/Localization.h"
+#include "content/LocationService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
@@ -51,6 +53,14 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 std::string Seconds(float s) { return platform::FloatToText(s); }
+
+// The table's language named by a script's short code.
+std::string LanguageOfCode(const std::string& code) {
+    if (code == "en") return "English";
+    if (code == "vi") return "Vietnamese";
+    if (code == "fr") return "French";
+    return {};
+}
 
 std::string CurrentScreen() {
     auto* m = platform::ScreenManager::Instance();
@@ -183,6 +193,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 1 ||
                 (step.args[0] != "songlist" && step.args[0] != "challenge" && step.args[0] != "leaderboard"))
                 return bad("menu-tab songlist|challenge|leaderboard");
+        } else if (c == "language") {
+            if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "open-settings") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
@@ -341,6 +353,18 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             bar->OnLeaderboardClicked();
         if (CurrentScreen() == before && tab != "songlist")
             return Fail(step, "the " + tab + " tab leads nowhere in this game");
+        return Outcome::Done;
+    }
+    if (c == "language") {
+        // The table is read at the end of start-up: a script may switch before that.
+        if (!Localization::inited) {
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the localization table");
+            return Outcome::Pending;
+        }
+        const std::string language = LanguageOfCode(step.args[0]);
+        if (!LocationService::SetLanguage(language))
+            return Fail(step, "the table has no " + language + " texts");
         return Outcome::Done;
     }
     if (c == "back") {

@@ -4,6 +4,7 @@
 
 #include "content/Localization.h"
 #include "gameplay/calibration/CalibrationStep.h"
+#include "platform/core/Format.h"
 #include "platform/core/Node.h"
 #include "platform/render/Image.h"
 #include "platform/render/Text.h"
@@ -60,27 +61,27 @@ void CalibrationPopup::Show(Phase phase) {
     std::string text;
     switch (phase) {
         case Phase::Ready:
-            text = Localization::Get("calibrate_intro", "Tap anywhere on every click, then on every flash");
-            if (actionTxt) actionTxt->SetText(Localization::Get("calibrate_start", "Start"));
+            text = Localization::Get("calibrate.intro", "Tap anywhere on every click, then on every flash");
+            if (actionTxt) actionTxt->SetText(Localization::Get("calibrate.start", "Start"));
             break;
         case Phase::Sound:
-            text = Localization::Get("calibrate_sound", "Tap on every click");
+            text = Localization::Get("calibrate.sound", "Tap on every click");
             break;
         case Phase::Picture:
-            text = Localization::Get("calibrate_picture", "Now tap on every flash");
+            text = Localization::Get("calibrate.picture", "Now tap on every flash");
             break;
         case Phase::Finished: {
             CalibrationResult r;
             if (soundTaps_.count() < kMinCalibrationTaps) {
-                text = Localization::Get("calibrate_few", "Too few taps on the beat: nothing changed");
+                text = Localization::Get("calibrate.few", "Too few taps on the beat: nothing changed");
             } else if (!StoreCalibration(soundTaps_, pictureTaps_, r)) {
-                text = Localization::Get("calibrate_unsaved", "The result could not be saved");
+                text = Localization::Get("calibrate.unsaved", "The result could not be saved");
             } else {
-                text = Localization::Get("calibrate_sound_result", "Sound") + " " + CalibrationMs(r.audioMs) +
-                       " ms   " + Localization::Get("calibrate_picture_result", "Picture") + " " +
-                       CalibrationMs(r.visualMs) + " ms";
+                text =
+                    platform::Format(Localization::Get("calibrate.result", "Sound {0} ms   Picture {1} ms"),
+                                     CalibrationMs(r.audioMs), CalibrationMs(r.visualMs));
             }
-            if (actionTxt) actionTxt->SetText(Localization::Get("calibrate_done", "Done"));
+            if (actionTxt) actionTxt->SetText(Localization::Get("calibrate.done", "Done"));
             break;
         }
     }

@@ -1,6 +1,6 @@
 #include "gameplay/calibration/CalibrationScene.h"
 
-#include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "gameplay/calibration/CalibrationPopup.h"
 #include "gameplay/calibration/CalibrationStep.h"
 #include "platform/audio/AudioSource.h"
@@ -42,8 +42,9 @@ Node* BuildCalibration(Node* parent) {
     popup->actionBtn = uikit::MakeButton(root, "Start", {0, -560}, {480, 140}, uikit::kAccent);
     popup->actionTxt = popup->actionBtn->node()->GetComponentInChildren<platform::Text>(true);
     popup->actionBtn->onClick.Add(popup, [popup] { popup->OnActionClicked(); });
-    uikit::MakeButton(root, Localization::Get("Close", "Close"), {0, -740}, {360, 110}, uikit::kWarn)
-        ->onClick.Add(popup, [popup] { popup->OnClose(); });
+    platform::Button* close = uikit::MakeButton(root, "Close", {0, -740}, {360, 110}, uikit::kWarn);
+    LocalizedText::Attach(close->node()->GetComponentInChildren<platform::Text>(true), "button.close");
+    close->onClick.Add(popup, [popup] { popup->OnClose(); });
     return root;
 }
 

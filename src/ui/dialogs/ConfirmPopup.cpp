@@ -36,10 +36,10 @@ void ConfirmPopup::FillView() {
     }
     if (cancelBtn) cancelBtn->node()->SetActive(d.isConfirm);
     if (d.isConfirm) {
-        if (confirmTxt) confirmTxt->SetText(Localization::Get("Yes", "Yes"));
-        if (cancelTxt) cancelTxt->SetText(Localization::Get("No", "No"));
+        if (confirmTxt) confirmTxt->SetText(Localization::Get("button.yes", "Yes"));
+        if (cancelTxt) cancelTxt->SetText(Localization::Get("button.no", "No"));
     } else if (confirmTxt) {
-        confirmTxt->SetText(Localization::Get("Ok", "Ok"));
+        confirmTxt->SetText(Localization::Get("button.ok", "Ok"));
     }
 }
 

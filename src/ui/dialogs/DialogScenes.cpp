@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
 #include "platform/input/Toggle.h"
@@ -93,52 +93,63 @@ platform::Toggle* SettingSwitch(Node* parent, Vec2 pos) {
     return toggle;
 }
 
-Node* SettingRow(Node* panel, const std::string& text, float y) {
-    Node* row = uikit::Rect(panel, "Row", {0, y}, {780, 110});
-    platform::Text* t = uikit::Label(row, text, {20, 0}, 48, uikit::kInk, AnchorPreset::MiddleLeft, 520);
+platform::Text* SettingRow(Node* panel, const char* name, const std::string& text, float y) {
+    Node* row = uikit::Rect(panel, name, {0, y}, {780, 110});
+    platform::Text* t = uikit::Label(row, text, {20, 0}, 48, uikit::kInk, AnchorPreset::MiddleLeft, 480);
     t->SetAlignment(platform::TextAnchor::MiddleLeft);
-    return row;
+    return t;
+}
+
+Node* RowOf(platform::Text* label) { return label->node()->parent(); }
+
+// A button whose caption follows the language, with room at both ends for a long word to shrink.
+platform::Button* TextButton(Node* parent, const char* text, Vec2 pos, Vec2 size, Color color) {
+    platform::Button* b = uikit::MakeButton(parent, text, pos, size, color);
+    ButtonCaption(b)->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    return b;
 }
 
 Node* BuildSetting(Node* parent) {
     DialogFrame f = PopupFrame(Tiny::PopupNames::Setting, parent, {900, 1440});
     auto* popup = f.root->AddComponent<Tiny::SettingPopup>();
-    platform::Text* title = uikit::Label(f.panel, Localization::Get("Setting", "Settings"), {0, 620}, 70,
-                                         uikit::kInk, AnchorPreset::Center, 820);
+    platform::Text* title =
+        uikit::Label(f.panel, "Settings", {0, 620}, 70, uikit::kInk, AnchorPreset::Center, 820);
     title->SetFontStyle(platform::kFontBold);
+    LocalizedText::Attach(title, "settings.title");
 
-    popup->soundToggle =
-        SettingSwitch(SettingRow(f.panel, Localization::Get("Sound", "Sound"), 460), {300, 0});
+    platform::Text* sound = SettingRow(f.panel, "SoundRow", "Sound", 460);
+    LocalizedText::Attach(sound, "settings.sound");
+    popup->soundToggle = SettingSwitch(RowOf(sound), {300, 0});
     popup->soundToggle->onValueChanged.Add(popup, [popup](bool v) { popup->OnToggleSoundClicked(v); });
-    popup->musicToggle =
-        SettingSwitch(SettingRow(f.panel, Localization::Get("Music", "Music"), 330), {300, 0});
+    platform::Text* music = SettingRow(f.panel, "MusicRow", "Music", 330);
+    LocalizedText::Attach(music, "settings.music");
+    popup->musicToggle = SettingSwitch(RowOf(music), {300, 0});
     popup->musicToggle->onValueChanged.Add(popup, [popup](bool v) { popup->OnToggleMusicClicked(v); });
-    popup->languageRow = SettingRow(f.panel, Localization::Get("Language", "Language"), 200);
-    popup->languageRow->name = "LanguageRow";
-    platform::Text* language = uikit::Label(popup->languageRow, "English", {-20, 0}, 44,
-                                            {0.45f, 0.45f, 0.5f, 1}, AnchorPreset::MiddleRight, 300);
-    language->SetAlignment(platform::TextAnchor::MiddleRight);
 
-    struct Link {
-        const char* key;
-        const char* text;
-        float y;
-        Color color;
-        void (Tiny::SettingPopup::*action)();
-    };
-    const Link links[] = {
-        {"Calibrate", "Calibrate", 40, uikit::kAccent, &Tiny::SettingPopup::OnCalibrateClicked},
-        {"PrivacyPolicy", "Privacy policy", -110, uikit::kInk, &Tiny::SettingPopup::OnPrivacyClicked},
-        {"TermsOfUse", "Terms of use", -250, uikit::kInk, &Tiny::SettingPopup::OnTermClicked},
-        {"RateUs", "Rate the game", -390, uikit::kInk, &Tiny::SettingPopup::OnRateClicked},
-    };
-    for (const Link& l : links) {
-        auto action = l.action;
-        uikit::MakeButton(f.panel, Localization::Get(l.key, l.text), {0, l.y}, {720, 120}, l.color)
-            ->onClick.Add(popup, [popup, action] { (popup->*action)(); });
-    }
-    uikit::MakeButton(f.panel, Localization::Get("Close", "Close"), {0, -540}, {360, 110}, uikit::kWarn)
-        ->onClick.Add(popup, [popup] { popup->OnClose(); });
+    platform::Text* language = SettingRow(f.panel, "LanguageRow", "Language", 200);
+    LocalizedText::Attach(language, "settings.language");
+    popup->languageRow = RowOf(language);
+    Node* value = uikit::Rect(popup->languageRow, "Value", {0, 0}, {300, 100}, AnchorPreset::MiddleRight);
+    uikit::Panel(value, {0.92f, 0.92f, 0.95f, 1}, 30);
+    value->AddComponent<platform::Button>()->onClick.Add(popup, [popup] { popup->OnLanguageClicked(); });
+    popup->languageText = uikit::Label(value, "", {0, 0}, 42, uikit::kAccent, AnchorPreset::Center, 270);
+    popup->languageText->SetShrinkToFit(true);
+
+    platform::Button* calibrate = TextButton(f.panel, "Calibrate", {0, 40}, {720, 120}, uikit::kAccent);
+    LocalizedText::Attach(ButtonCaption(calibrate), "settings.calibrate");
+    calibrate->onClick.Add(popup, [popup] { popup->OnCalibrateClicked(); });
+    platform::Button* privacy = TextButton(f.panel, "Privacy policy", {0, -110}, {720, 120}, uikit::kInk);
+    LocalizedText::Attach(ButtonCaption(privacy), "settings.privacy");
+    privacy->onClick.Add(popup, [popup] { popup->OnPrivacyClicked(); });
+    platform::Button* terms = TextButton(f.panel, "Terms of use", {0, -250}, {720, 120}, uikit::kInk);
+    LocalizedText::Attach(ButtonCaption(terms), "settings.terms");
+    terms->onClick.Add(popup, [popup] { popup->OnTermClicked(); });
+    platform::Button* rate = TextButton(f.panel, "Rate the game", {0, -390}, {720, 120}, uikit::kInk);
+    LocalizedText::Attach(ButtonCaption(rate), "settings.rate");
+    rate->onClick.Add(popup, [popup] { popup->OnRateClicked(); });
+    platform::Button* close = TextButton(f.panel, "Close", {0, -540}, {360, 110}, uikit::kWarn);
+    LocalizedText::Attach(ButtonCaption(close), "button.close");
+    close->onClick.Add(popup, [popup] { popup->OnClose(); });
     popup->versionText =
         uikit::Label(f.panel, "", {0, -650}, 38, {0.5f, 0.5f, 0.55f, 1}, AnchorPreset::Center, 820);
     return f.root;
@@ -149,16 +160,17 @@ Node* BuildRating(Node* parent) {
     auto* popup = f.root->AddComponent<Tiny::RatePopUp>();
     popup->urlRateAndroid = DialogLinks::FromSettings().store;
     popup->urlRateIOS = popup->urlRateAndroid;
-    platform::Text* title = uikit::Label(f.panel, Localization::Get("RateTitle", "Enjoying the game?"),
-                                         {0, 220}, 64, uikit::kInk);
+    platform::Text* title = uikit::Label(f.panel, "Enjoying the game?", {0, 220}, 64, uikit::kInk);
     title->SetFontStyle(platform::kFontBold);
-    WrappedLabel(f.panel,
-                 Localization::Get("RateMessage", "A few stars on the store help us make more songs."),
-                 {0, 40}, {800, 200}, 44, uikit::kInk);
-    uikit::MakeButton(f.panel, Localization::Get("RateNow", "Rate"), {-210, -220}, {360, 130}, uikit::kAccent)
-        ->onClick.Add(popup, [popup] { popup->RateTap(); });
-    uikit::MakeButton(f.panel, Localization::Get("RateLater", "Later"), {210, -220}, {360, 130}, uikit::kInk)
-        ->onClick.Add(popup, [popup] { popup->LateTap(); });
+    LocalizedText::Attach(title, "rate.title");
+    LocalizedText::Attach(WrappedLabel(f.panel, "Give us five stars!", {0, 40}, {800, 200}, 44, uikit::kInk),
+                          "rate.message");
+    platform::Button* now = TextButton(f.panel, "Rate now", {-210, -220}, {360, 130}, uikit::kAccent);
+    LocalizedText::Attach(ButtonCaption(now), "rate.now");
+    now->onClick.Add(popup, [popup] { popup->RateTap(); });
+    platform::Button* later = TextButton(f.panel, "Later", {210, -220}, {360, 130}, uikit::kInk);
+    LocalizedText::Attach(ButtonCaption(later), "rate.later");
+    later->onClick.Add(popup, [popup] { popup->LateTap(); });
     return f.root;
 }
 

@@ -20,8 +20,8 @@ public:
     platform::Text* versionText = nullptr;
     platform::Toggle* soundToggle = nullptr;
     platform::Toggle* musicToggle = nullptr;
-    // Left for the language switch.
     platform::Node* languageRow = nullptr;
+    platform::Text* languageText = nullptr;
     std::string appVersion = TILES_VERSION;
     DialogLinks links = DialogLinks::FromSettings();
 
@@ -32,6 +32,14 @@ public:
     void OnTermClicked();
     void OnRateClicked();
     void OnCalibrateClicked();
+    // The language row: the next of the table's languages, every open label re-labelled at once.
+    void OnLanguageClicked();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void ShowLanguage();
 };
 
 }  // namespace Tiny

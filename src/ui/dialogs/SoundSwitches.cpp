@@ -1,30 +1,26 @@
 #include "ui/dialogs/SoundSwitches.h"
 
+#include "content/SoundFx.h"
 #include "platform/core/Log.h"
 #include "platform/storage/PlayerPrefs.h"
 
-using platform::PlayerPrefs;
-
 namespace SoundSwitches {
-namespace {
-void SaveSoundSwitches() {
-    if (!PlayerPrefs::Save()) platform::Log::Warning("cannot save the sound settings");
-}
-}  // namespace
 
-bool IsSoundOn() { return PlayerPrefs::GetInt(SOUND_SETTING_OPT, 1) == 1; }
+bool IsSoundOn() { return SoundFx::IsEnableSound(); }
 
-void SetSoundOn(bool on) {
-    if (on == IsSoundOn()) return;
-    PlayerPrefs::SetInt(SOUND_SETTING_OPT, on ? 1 : 0);
-    SaveSoundSwitches();
-}
+void SetSoundOn(bool on) { SoundFx::SetEnableSound(on); }
 
-bool IsMusicOn() { return PlayerPrefs::GetInt(CACHING_BG_SONG, 0) <= 0; }
+bool IsMusicOn() { return SoundFx::GetStateSongBG() <= 0; }
 
 void SetMusicOn(bool on) {
-    PlayerPrefs::SetInt(CACHING_BG_SONG, on ? 0 : 1);
-    SaveSoundSwitches();
+    const int state = on ? 0 : 1;
+    if (SoundFx* sound = SoundFx::instance) {
+        sound->ChangeStateBGSong(state);
+        return;
+    }
+    // No sound controller (a popup shown on its own): the switch is still kept.
+    platform::PlayerPrefs::SetInt(SoundFx::CACHING_BG_SONG, state);
+    if (!platform::PlayerPrefs::Save()) platform::Log::Warning("cannot save the sound settings");
 }
 
 }  // namespace SoundSwitches

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "platform/core/Node.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
@@ -59,6 +59,10 @@ platform::Button* MenuTab(Node* bar, int index, const std::string& text) {
     label->SetShrinkToFit(true);
     label->raycastTarget = false;
     return button;
+}
+
+platform::Text* TabLabel(platform::Button* tab) {
+    return tab->node()->GetComponentInChildren<platform::Text>(true);
 }
 
 // A chip of the top bar: an icon and its value.
@@ -129,9 +133,12 @@ Node* BuildMenuScene(Node* parent) {
         uikit::Rect(root, "MenuBottom", {0, 0}, {0, kBottomBarHeight}, AnchorPreset::BottomStretch);
     uikit::Panel(bottom, kMenuBar);
     auto* menuBot = bottom->AddComponent<MenuBottom>();
-    platform::Button* songs = MenuTab(bottom, 0, Localization::Get("Songlist", "Songs"));
-    platform::Button* challenge = MenuTab(bottom, 1, Localization::Get("Challenge", "Challenge"));
-    platform::Button* ranking = MenuTab(bottom, 2, Localization::Get("Leaderboard", "Ranking"));
+    platform::Button* songs = MenuTab(bottom, 0, "Songs");
+    LocalizedText::Attach(TabLabel(songs), "menu.songlist");
+    platform::Button* challenge = MenuTab(bottom, 1, "Challenge");
+    LocalizedText::Attach(TabLabel(challenge), "menu.challenge");
+    platform::Button* ranking = MenuTab(bottom, 2, "Leaderboard");
+    LocalizedText::Attach(TabLabel(ranking), "menu.leaderboard");
     menuBot->songlistVS = TabHighlight(songs->node());
     // The second highlight is lit on the leaderboard, the one other screen that shows the bar.
     menuBot->challengeVS = TabHighlight(ranking->node());

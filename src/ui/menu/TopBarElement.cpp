@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "content/Localization.h"
+#include "platform/core/Format.h"
 #include "platform/render/Text.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
@@ -15,7 +17,8 @@ void TopBarElement::OnGameProfileChange() {
     std::string text;
     switch (eType) {
         case ElementType::Level:
-            text = "LV. " + std::to_string(static_cast<int64_t>(std::floor(profile->TranslateEXPToLevel())));
+            text = platform::Format(Localization::Get("level.format", "LV. {0}"),
+                                    static_cast<int64_t>(std::floor(profile->TranslateEXPToLevel())));
             break;
         case ElementType::Diamond:
             text = std::to_string(profile->diamond);
@@ -36,6 +39,10 @@ void TopBarElement::OnGameProfileChange() {
 void TopBarElement::OnEnable() {
     OnGameProfileChange();
     GameServices::OnGameProfileChange.Add(this, [this] { OnGameProfileChange(); });
+    Localization::OnChanged.Add(this, [this] { OnGameProfileChange(); });
 }
 
-void TopBarElement::OnDisable() { GameServices::OnGameProfileChange.Remove(this); }
+void TopBarElement::OnDisable() {
+    GameServices::OnGameProfileChange.Remove(this);
+    Localization::OnChanged.Remove(this);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// One value of the top bar, read from the live profile when it becomes active and after every
-// announced profile change.
+// One value of the top bar, read from the live profile when it becomes active, after every
+// announced profile change and when the language changes.
 #include <cstdint>
 
 #include "platform/core/Component.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "content/Localization.h"
+#include "content/LocationService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -195,6 +197,30 @@ TEST_F(Dialogs, SettingsShowVersionAndSwitches) {
     popup->OnActived({});
     EXPECT_FALSE(popup->soundToggle->isOn());
     EXPECT_FALSE(popup->musicToggle->isOn());
+}
+
+TEST_F(Dialogs, LanguageRowSwitchesEveryOpenLabel) {
+    ASSERT_TRUE(
+        Localization::Init("key\tEnglish\tFrench\n"
+                           "settings.title\tSettings\tParamètres\n"
+                           "settings.version\tv{0}\tv{0}\n"
+                           "language.English\tEnglish\tAnglais\n"
+                           "language.French\tFrench\tFrançais\n",
+                           "English"));
+    popups->Popup(Tiny::PopupNames::Setting);
+    auto* popup = services->GetComponentInChildren<Tiny::SettingPopup>();
+    auto title = [&] { return popup->node()->GetComponentInChildren<platform::Text>()->text(); };
+    EXPECT_EQ(popup->languageText->text(), "English");
+    popup->OnLanguageClicked();
+    EXPECT_EQ(LocationService::Language(), "French");
+    EXPECT_EQ(popup->languageText->text(), "Français");
+    EXPECT_EQ(title(), "Paramètres");
+    EXPECT_EQ(PlayerPrefs::GetString(LocationService::LANGUAGE_SETTING), "French");
+    popup->OnLanguageClicked();  // round again
+    EXPECT_EQ(title(), "Settings");
+    LocationService::SetLanguage("French");  // from elsewhere (the script's command): the row follows
+    EXPECT_EQ(popup->languageText->text(), "Français");
+    Localization::Clear();
 }
 
 TEST_F(Dialogs, SettingsLinksOpenTheirAddresses) {

@@ -155,7 +155,7 @@ TEST_F(MenuBars, MenuShownAgainChecksTheScreenItComesBackTo) {
 
 TEST_F(MenuBars, TabsChangeScreenAtOnceAndLogTheirName) {
     Go(SceneConstant::Songlist);
-    TabShowing("Ranking")->Click();
+    TabShowing("Leaderboard")->Click();
     EXPECT_EQ(manager->currentScreen(), SceneConstant::Leaderboard) << "no fade: changed in the click";
     EXPECT_EQ(SecondHighlight(), 1);
     TabShowing("Songs")->Click();
