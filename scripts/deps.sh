@@ -26,6 +26,8 @@ PACKAGES=(
   curl
   # the settings popup's links open in the desktop's browser through xdg-open
   xdg-utils
+  # reads back the login QR codes the tests draw
+  zbar-tools
 )
 
 # Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps

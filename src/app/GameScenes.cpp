@@ -34,6 +34,7 @@
 #include "platform/screens/Scenes.h"
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
+#include "session/FacebookManager.h"
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
@@ -43,7 +44,10 @@
 #include "ui/SessionScreenFlow.h"
 #include "ui/audiotest/AudioTestScreen.h"
 #include "ui/dialogs/DialogScenes.h"
+#include "ui/leaderboard/LeaderboardScenes.h"
 #include "ui/menu/MenuScene.h"
+#include "ui/social/DeviceLoginView.h"
+#include "ui/social/SocialLink.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -299,6 +303,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
+    RegisterLeaderboardScenes();
 }
 
 void UnregisterGameScenes() {
@@ -307,6 +312,7 @@ void UnregisterGameScenes() {
         platform::Scenes::Unregister(n);
     UnregisterDialogScenes();
     UnregisterCalibrationScene();
+    UnregisterLeaderboardScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -331,6 +337,9 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<FacebookManager>();
+    g.root->AddComponent<SocialLink>();
+    g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
     g.root->AddComponent<MessageHelper>();
     g.manager = g.root->AddComponent<InitGameManager>();

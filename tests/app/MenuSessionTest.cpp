@@ -107,7 +107,13 @@ TEST_F(MenuSession, BarsOverTheSongListAndHiddenDuringPlay) {
     EXPECT_TRUE(Showing(std::to_string(game.profile->user_data->diamond)));
     Keep("menu-1-songlist.png");
 
-    EXPECT_EQ(RunScript("menu-tab leaderboard\n"), "step 1: the leaderboard tab leads nowhere in this game");
+    EXPECT_EQ(RunScript("menu-tab challenge\n"), "step 1: the challenge tab leads nowhere in this game");
+    EXPECT_EQ(RunScript("menu-tab leaderboard\nwait Leaderboard 1\n"), "");
+    EXPECT_TRUE(Menu().menuBot->node()->activeInHierarchy());
+    EXPECT_EQ(Menu().menuBot->songlistVS->state, 0);
+    EXPECT_EQ(Menu().menuBot->challengeVS->state, 1);
+    EXPECT_EQ(RunScript("menu-tab songlist\nwait Songlist 1\n"), "");
+    EXPECT_EQ(Menu().menuBot->songlistVS->state, 1);
     for (const char* bad : {"menu-tab\n", "menu-tab shop\n", "menu-tab songlist challenge\n"})
         EXPECT_EQ(ParseGameScript(bad).error(), "line 1: menu-tab songlist|challenge|leaderboard") << bad;
     EXPECT_EQ(ParseGameScript("open-settings now\n").error(), "line 1: open-settings takes no arguments");

@@ -200,6 +200,7 @@ TEST_F(Dialogs, SettingsShowVersionAndSwitches) {
 }
 
 TEST_F(Dialogs, LanguageRowSwitchesEveryOpenLabel) {
+    Localization::Clear();  // whatever an earlier test loaded
     ASSERT_TRUE(
         Localization::Init("key\tEnglish\tFrench\n"
                            "settings.title\tSettings\tParamètres\n"
