@@ -1,0 +1,50 @@
+#pragma once
+// Everything that can happen to an ad. The numbers are fixed: they travel in analytics and logs.
+// Only the loaded, failed, opened, closed, reward and not-available values are raised today; NONE
+// is ignored wherever it arrives.
+#include <cstdint>
+
+enum class ADS_EVENT : int32_t {
+    NONE = 0,
+    BANNER_REQUEST = 1,
+    BANNER_REQUEST_FAILED = 2,
+    BANNER_REQUEST_SUCCESS = 3,
+    BANNER_READY = 4,
+    BANNER_NOT_READY = 5,
+    BANNER_SHOW = 6,
+    BANNER_HIDE = 7,
+    BANNER_CLICK = 8,
+    INTERSTITIAL_REQUEST = 9,
+    INTERSTITIAL_LOAD_SUCCESS = 10,
+    INTERSTITIAL_LOAD_FAILED = 11,
+    INTERSTITIAL_SHOW_CALLED = 12,
+    INTERSTITIAL_OPEN = 13,
+    INTERSTITIAL_SHOW_SUCCESS = 14,
+    INTERSTITIAL_SHOW_FAILED = 15,
+    INTERSTITIAL_SHOW_EXPIRED = 16,
+    INTERSTITIAL_SCHEDULE_CHECK_EXPIRED = 17,
+    INTERSTITIAL_CLICK = 18,
+    INTERSTITIAL_CLOSE = 19,
+    INTERSTITIAL_REWARD_RECEIVED = 20,
+    INTERSTITIAL_SHOW_READY = 21,
+    INTERSTITIAL_SHOW_NOTREADY = 22,
+    INTERSTITIAL_NOT_AVAILABLE = 23,
+    REWARDED_ADS_REQUEST = 24,
+    REWARDED_ADS_LOAD_SUCCESS = 25,
+    REWARDED_ADS_LOAD_FAILED = 26,
+    REWARDED_ADS_SHOW_CALLED = 27,
+    REWARDED_ADS_OPEN = 28,
+    REWARDED_ADS_SHOW_SUCCESS = 29,
+    REWARDED_ADS_SHOW_FAILED = 30,
+    REWARDED_ADS_VIDEO_START = 31,
+    REWARDED_ADS_VIDEO_END = 32,
+    REWARDED_ADS_CLICK = 33,
+    REWARDED_ADS_CLOSE = 34,
+    REWARDED_ADS_REWARD_RECEIVED = 35,
+    REWARDED_ADS_SHOW_READY = 36,
+    REWARDED_ADS_SHOW_NOTREADY = 37,
+    REWARDED_ADS_NOT_AVAILABLE = 38,
+};
+
+// The enumerator's name, for log lines and test messages ("?" for a number outside the list).
+const char* ToString(ADS_EVENT adsEvent);
