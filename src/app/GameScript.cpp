@@ -35,11 +35,13 @@
 #include "platform/social/SocialSdk.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/leaderboard/LeaderboardController.h"
 #include "ui/leaderboard/LeaderboardScrollView.h"
+#include "ui/menu/MenuBottom.h"
 #include "ui/social/ViewProfile.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/InputField.h"
@@ -239,6 +241,10 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
         } else if (c == "type") {
             if (n < 2) return bad("type FIELD TEXT");
+        } else if (c == "menu-tab") {
+            if (n != 1 ||
+                (step.args[0] != "songlist" && step.args[0] != "challenge" && step.args[0] != "leaderboard"))
+                return bad("menu-tab songlist|challenge|leaderboard");
         } else if (c == "language") {
             if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
         } else if (c == "scroll-list") {
@@ -250,7 +256,7 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
                 return bad("leaderboard global|friends|song ID");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background" ||
-                   c == "ad-watch" || c == "ad-close" || c == "challenge") {
+                   c == "open-settings" || c == "ad-watch" || c == "ad-close" || c == "challenge") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -401,6 +407,30 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         ScreenTransition* screens = ScreenTransition::Instance();
         if (!screens) return Fail(step, "no screens here");
         screens->ChangeScreen(SceneConstant::Challenge, true);
+        return Outcome::Done;
+    }
+    if (c == "menu-tab" || c == "open-settings") {
+        auto* manager = platform::ScreenManager::Instance();
+        auto* menu =
+            manager && manager->menuShown() ? dynamic_cast<MenuScreen*>(manager->menuController()) : nullptr;
+        if (!menu) return Fail(step, "the menu is not shown on " + CurrentScreen());
+        if (c == "open-settings") {
+            menu->OnSettingClicked();
+            return Outcome::Done;
+        }
+        MenuBottom* bar = menu->menuBot;
+        if (!bar || !bar->node()->activeInHierarchy())
+            return Fail(step, "the bottom bar is not shown on " + CurrentScreen());
+        const std::string& tab = step.args[0];
+        const std::string before = CurrentScreen();
+        if (tab == "songlist")
+            bar->OnSonglistTap();
+        else if (tab == "challenge")
+            bar->OnChallengeTap();
+        else
+            bar->OnLeaderboardClicked();
+        if (CurrentScreen() == before && tab != "songlist")
+            return Fail(step, "the " + tab + " tab leads nowhere in this game");
         return Outcome::Done;
     }
     if (c == "ad-watch" || c == "ad-close") {

@@ -40,6 +40,7 @@
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
 #include "platform/serial/Json.h"
+#include "platform/services/web/TabUrlOpener.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
@@ -192,6 +193,7 @@ void Boot() {
     setenv("TILES_ASSETS_DIR", "/assets", 1);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
+    platform::InstallWebUrlOpener();
     platform::InstallPortableCrypto();
     UseStoredLateFonts();
     platform::Http::SetTransport(&g.fetch);
