@@ -107,7 +107,9 @@ TEST_F(MenuSession, BarsOverTheSongListAndHiddenDuringPlay) {
     EXPECT_TRUE(Showing(std::to_string(game.profile->user_data->diamond)));
     Keep("menu-1-songlist.png");
 
-    EXPECT_EQ(RunScript("menu-tab challenge\n"), "step 1: the challenge tab leads nowhere in this game");
+    EXPECT_EQ(RunScript("menu-tab challenge\nwait Challenge 2\n"), "");
+    EXPECT_FALSE(Menu().menuBot->node()->activeInHierarchy()) << "no bottom bar on the challenge";
+    EXPECT_EQ(RunScript("back\nwait Songlist 2\n"), "");
     EXPECT_EQ(RunScript("menu-tab leaderboard\nwait Leaderboard 1\n"), "");
     EXPECT_TRUE(Menu().menuBot->node()->activeInHierarchy());
     EXPECT_EQ(Menu().menuBot->songlistVS->state, 0);
