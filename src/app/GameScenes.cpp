@@ -8,6 +8,7 @@
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
+#include "content/TestTool.h"
 #include "content/WebRequest.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -33,6 +34,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/songlist/SonglistScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -57,83 +59,6 @@ Node* BuildLoading(Node* parent) {
 Node* BuildMenu(Node* parent) {
     Node* root = Node::Create("Menu", parent);
     root->AddComponent<MenuScreen>();
-    return root;
-}
-
-// "Songlist": every catalogue song a row, a page at a time; a tap plays it (or buys it first).
-class SongListScreen : public platform::ScreenController {
-public:
-    static constexpr int kRowsPerPage = 10;
-    Node* rows = nullptr;
-    platform::Text* pageText = nullptr;
-    platform::Text* walletText = nullptr;
-    int page = 0;
-
-    void OnShow() override { Fill(); }
-    void OnEnable() override {
-        ScreenController::OnEnable();
-        GameServices::OnGameProfileChange.Add(this, [this] { Fill(); });
-    }
-    void OnDisable() override { GameServices::OnGameProfileChange.Remove(this); }
-
-    void Turn(int by) {
-        page += by;
-        Fill();
-    }
-
-private:
-    void Fill() {
-        GameServices* services = GameServices::instance;
-        if (!services || !rows) return;
-        const auto& songs = services->songs();
-        const int pages = std::max(1, (static_cast<int>(songs.size()) + kRowsPerPage - 1) / kRowsPerPage);
-        page = std::clamp(page, 0, pages - 1);
-        for (size_t i = rows->childCount(); i-- > 0;) platform::Destroy(rows->GetChild(i));
-        const UserDataModel* profile =
-            UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
-        if (walletText && profile)
-            walletText->SetText(std::to_string(profile->diamond) + " diamonds   level " +
-                                std::to_string(static_cast<int>(profile->TranslateEXPToLevel())));
-        if (pageText) pageText->SetText(std::to_string(page + 1) + " / " + std::to_string(pages));
-        for (int k = 0; k < kRowsPerPage; ++k) {
-            const size_t i = static_cast<size_t>(page * kRowsPerPage + k);
-            if (i >= songs.size()) break;
-            const SongDataModel& song = songs[i];
-            const bool locked = song.typeData.get() == "diamond" && song.typeValue > 0 && profile &&
-                                !profile->isSongBought(song.id);
-            Node* row = Rect(rows, "Row", {0, -60.0f - k * 130.0f}, {960, 116}, AnchorPreset::TopCenter);
-            Panel(row, Color::white(), 28);
-            auto* button = row->AddComponent<platform::Button>();
-            Label(row, song.songName.get(), {-90, 0}, 48, kInk, AnchorPreset::Center, 740);
-            const UserDataSong* best = profile ? profile->GetSongPlayed(song.id) : nullptr;
-            const std::string side = locked ? std::to_string(song.typeValue) + " diamonds"
-                                     : best ? std::to_string(best->score)
-                                            : "Play";
-            Label(row, side, {340, 0}, 38, locked ? kWarn : kAccent, AnchorPreset::Center, 250);
-            const SongDataModel copy = song;
-            button->onClick.Add(this, [copy, locked] {
-                GameServices* s = GameServices::instance;
-                if (!s) return;
-                if (locked)
-                    s->SongBuy(copy, "songlist");
-                else
-                    s->PlayGame(std::make_shared<SongDataModel>(copy), GameMode::Normal, "songlist");
-            });
-        }
-    }
-};
-
-Node* BuildSongList(Node* parent) {
-    Node* root = ScreenRoot("Songlist", parent, kPaper);
-    auto* screen = root->AddComponent<SongListScreen>();
-    Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter);
-    screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
-    screen->rows = Rect(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
-    MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
-        ->onClick.Add(screen, [screen] { screen->Turn(-1); });
-    MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
-        ->onClick.Add(screen, [screen] { screen->Turn(1); });
-    screen->pageText = Label(root, "", {0, 120}, 48, kInk, AnchorPreset::BottomCenter, 300);
     return root;
 }
 
@@ -237,15 +162,16 @@ Node* BuildResult(Node* parent) {
 void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Loading, BuildLoading);
     platform::Scenes::Register(SceneConstant::Menu, BuildMenu);
-    platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
+    RegisterSonglistScreen();
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
 }
 
 void UnregisterGameScenes() {
-    for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
-                          SceneConstant::GamePlay, SceneConstant::Result})
+    for (const char* n :
+         {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
+    UnregisterSonglistScreen();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -268,6 +194,10 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<LocalParserInitialize>();
     g.root->AddComponent<APIClient>();
     g.manager = g.root->AddComponent<InitGameManager>();
+    // The hidden test panel, above every screen; the song list's title is its test button.
+    Node* testCanvas = Node::Create("TestPanel", g.root);
+    testCanvas->AddComponent<platform::Canvas>()->sortingOrder = 900;
+    TestTool::CreatePanel(testCanvas);
     g.root->SetActive(true);
     return g;
 }

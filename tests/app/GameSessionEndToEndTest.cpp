@@ -154,8 +154,8 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
                 testing::UnorderedElementsAre("/data/Songs/148OdetoJoyBeethoven.mid",
                                               "/data/Songs/148OdetoJoyBeethoven.mp3"));
     EXPECT_EQ(Run("demo 2\n"), "");
-    EXPECT_THAT(SongEvents(),
-                testing::ElementsAre("song_play 49", "song_start 49", "song_play 148", "song_start 148"));
+    EXPECT_THAT(SongEvents(), testing::ElementsAre("song_play 49", "song_start 49", "song_click null",
+                                                   "song_play 148", "song_start 148"));
 }
 
 }  // namespace
