@@ -44,11 +44,14 @@
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
 #include "ui/songlist/ItemSongGUI.h"
+#include "ui/songlist/NotPlayedSongButton.h"
+#include "ui/songlist/SongScrollView.h"
 #include "ui/songlist/SonglistScreen.h"
 #include "ui/songlist/SonglistScrollView.h"
 #include "ui/songlist/TabController.h"
 #include "ui/songlist/TabElement.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/StarCrownLayout.h"
 
 using platform::Node;
 
@@ -121,11 +124,19 @@ struct Songlist : testing::Test {
     // configuration before the list is built.
     // Each start has a data directory of its own.
     void Start(int diamonds = 10, const std::function<void(RemoteConfig&)>& config = nullptr) {
+        Boot(true, config);
+        ASSERT_EQ(Screen(), SceneConstant::Songlist);
+        Profile().diamond = diamonds;
+        game.services->UpdateGameProfile();
+        h->engine.RunSeconds(0.2f);
+    }
+    // The game from a fresh data directory, a returning player's unless `returning` is false.
+    void Boot(bool returning, const std::function<void(RemoteConfig&)>& config = nullptr) {
         Stop();
         dir = std::make_unique<TempDataDir>();
         events = std::make_unique<platform::AnalyticsEventLog>(platform::Storage::PathOf("analytics.jsonl"));
         platform::AnalyticsEventLog::SetCurrent(events.get());
-        platform::PlayerPrefs::SetInt("first_time_tutorial", 1);
+        if (returning) platform::PlayerPrefs::SetInt("first_time_tutorial", 1);
         h = std::make_unique<RenderHarness>(270, 480);
         platform::CurlTransport::Install(h->engine);
         game = BuildGameScene();
@@ -136,10 +147,26 @@ struct Songlist : testing::Test {
         adsNode->SetActive(true);
         if (config) config(RemoteConfigService::instance->remoteConfig);
         h->engine.RunSeconds(1.0f);
-        ASSERT_EQ(Screen(), SceneConstant::Songlist);
-        Profile().diamond = diamonds;
-        game.services->UpdateGameProfile();
-        h->engine.RunSeconds(0.2f);
+    }
+    // Runs the script to its end; its failure, empty when it passed.
+    std::string Run(const std::string& text) {
+        auto steps = ParseGameScript(text);
+        EXPECT_TRUE(steps) << steps.error();
+        if (!steps) return "no script";
+        GameScript script(std::move(*steps),
+                          {[] {},
+                           [this](const std::string& file) {
+                               return platform::SaveFramePng(h->window.device(), file)
+                                          ? platform::Status{}
+                                          : platform::MakeError("cannot save " + file);
+                           },
+                           nullptr},
+                          false);
+        for (int i = 0; i < 60 * 120; ++i) {
+            h->Frame();
+            if (!script.AfterFrame()) break;
+        }
+        return script.failure();
     }
     void Stop() {
         if (!h) return;
@@ -327,8 +354,9 @@ TEST_F(Songlist, FreeReviveEntrySitsAtItsConfiguredRowAndGrantsAReviveForAWatche
     auto* entry = dynamic_cast<ItemSongGUI*>(Shown()->scroller->VisibleRow(4));
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->groupGetFreeRevive->activeSelf());
-    EXPECT_FALSE(entry->groupLock->activeSelf());
-    EXPECT_FALSE(entry->groupUnlock->activeSelf());
+    EXPECT_FALSE(entry->groupLock->activeInHierarchy());
+    EXPECT_FALSE(entry->groupUnlock->activeInHierarchy());
+    EXPECT_FALSE(entry->starLayout->node()->activeInHierarchy());
     Keep("songlist-free-revive.png");
 
     const int before = Profile().total_free_revive;
@@ -426,6 +454,96 @@ TEST_F(Songlist, DevModeFromTheTestPanelPlaysALockedSongAtOnce) {
     EXPECT_FALSE(Profile().isSongBought(kEntertainer));
     EXPECT_TRUE(ads->shown.empty());
     TestTool::Instance->devModeToggle->SetIsOn(false);
+}
+
+TEST_F(Songlist, NewSongsButtonListsTheUnplayedSongsAndThePopupClosesOnPlay) {
+    Start();
+    auto* button = platform::Engine::Current()->root()->GetComponentInChildren<NotPlayedSongButton>(true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->node()->activeSelf());
+    Profile().UpdateSongPlayed(kOdeToJoy, 10, 1, 10);
+    button->node()->GetComponent<platform::Button>()->Click();
+    EXPECT_THAT(Popups(), testing::ElementsAre("SongList"));
+    EXPECT_THAT(Logged("new_song_btn_click"), testing::SizeIs(1));
+    auto* popup = platform::Engine::Current()->root()->GetComponentInChildren<SongScrollView>(false);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->songs.size(), game.services->songs().size() - 1);
+    for (const auto& song : popup->songs) EXPECT_NE(song->id, kOdeToJoy);
+    h->engine.RunSeconds(0.5f);
+    Keep("songlist-new-songs-popup.png");
+
+    auto* first = dynamic_cast<ItemSongGUI*>(popup->scroller->VisibleRow(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->IsLocked());
+    first->groupUnlock->GetComponent<platform::Button>()->Click();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_THAT(Popups(), testing::IsEmpty());
+    EXPECT_EQ(Screen(), SceneConstant::GamePlay);
+    EXPECT_EQ(game.services->sessionData.SongId(), first->song->id);
+
+    // Every song played: the button stays hidden.
+    for (const SongDataModel& s : game.services->songs()) Profile().UpdateSongPlayed(s.id, 1, 0, 1);
+    game.services->GoHome();
+    h->engine.RunSeconds(0.5f);
+    button = platform::Engine::Current()->root()->GetComponentInChildren<NotPlayedSongButton>(true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->node()->activeSelf());
+}
+
+TEST_F(Songlist, ScriptedFirstSessionBuysUnlocksPlaysAndTheListShowsTheStars) {
+    Boot(false);
+    const std::string shots = std::getenv("TILES_SCREENSHOT_DIR") ? std::getenv("TILES_SCREENSHOT_DIR") : "";
+    auto shot = [&](const char* name) {
+        return shots.empty() ? "" : "screenshot " + shots + "/" + name + "\n";
+    };
+    EXPECT_EQ(Run(R"(
+        wait GamePlay 5     # the tutorial song, at once
+        demo 6
+        miss
+        wait Result 5
+        tap-text Songlist
+        wait Songlist
+        expect-text Ode to Joy
+    )" + shot("script-1-list.png")),
+              "");
+    // Ten diamonds for an ad on the diamonds popup, which is not part of the list.
+    game.services->RewardAdDiamonds(20 - Profile().diamond);
+    EXPECT_EQ(Run("buy-song 144\nexpect-text Diamonds 0\n" + shot("script-2-bought.png") +
+                  "tab piano\nbuy-song 31\n"),
+              "");
+    EXPECT_TRUE(Profile().isSongBought(kEntertainer));
+    ASSERT_EQ(ads->shown.size(), 1u);
+    ads->Watch(ads->shown[0]);  // the stand-in ad, watched to its end
+    EXPECT_EQ(Run(R"(
+        wait GamePlay 2
+        demo 22
+        miss
+        wait Result 5
+        tap-text Songlist
+        wait Songlist
+    )"),
+              "");
+    const UserDataSong* best = Profile().GetSongPlayed(kFurElise);
+    ASSERT_NE(best, nullptr);
+    EXPECT_GT(best->star, 0);
+    EXPECT_EQ(Run("tab piano\nexpect-stars 31 " + std::to_string(best->star) + "\nwait-seconds 0.5\n" +
+                  shot("script-3-stars.png")),
+              "");
+
+    // The stored profile says the same.
+    h->engine.SetApplicationPaused(true);
+    h->engine.Frame();
+    const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf(UserDataHelper::PROFILE_KEY));
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    const auto stored = nlohmann::json::parse(dump.out);
+    EXPECT_THAT(stored["song_buy"], testing::UnorderedElementsAre(kEntertainer, kFurElise));
+    bool found = false;
+    for (const auto& song : stored["song_data"])
+        if (song["id"] == kFurElise) {
+            found = true;
+            EXPECT_EQ(song["star"], best->star);
+        }
+    EXPECT_TRUE(found) << dump.out;
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ void ItemSongGUI::ItemSongUpdate(std::shared_ptr<const SongDataModel> value, int
         Show(groupLock, false);
         Show(groupUnlock, false);
         if (infoVS) Show(infoVS->node(), false);
+        Show(groupSong, false);
         Show(groupGetFreeRevive, true);
         return;
     }
     Show(groupGetFreeRevive, false);
+    Show(groupSong, true);
     if (infoVS) Show(infoVS->node(), true);
     m_index = rowIndex;
     if (songName) songName->SetText(song->songName.get());

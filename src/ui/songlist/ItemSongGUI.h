@@ -36,6 +36,9 @@ public:
     platform::Node* groupLock = nullptr;
     platform::Node* groupUnlock = nullptr;
     platform::Node* groupGetFreeRevive = nullptr;
+    // The song's own parts (labels, stars, badge): a recycled row must not show a previous song's
+    // on the free-revive entry.
+    platform::Node* groupSong = nullptr;
     StarCrownLayout* starLayout = nullptr;
     // Row songs are shared with their list, so the ad request can carry this row's own record.
     std::shared_ptr<const SongDataModel> song;

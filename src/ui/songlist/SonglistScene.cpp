@@ -183,14 +183,16 @@ Node* BuildSongRow(Node* parent) {
     });
 
     Node* song = Rect(card, "Song", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
+    row->groupSong = song;
     row->index = Label(song, "", {70, 0}, 46, kSoft, AnchorPreset::MiddleLeft, 100);
     row->index->node()->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
     row->index->raycastTarget = false;
     row->songName = Marquee(song, {140, 34}, 430, 52, kInk);
     row->author = Marquee(song, {140, -40}, 430, 38, kSoft);
 
-    Node* stars = Rect(song, "Stars", {-330, 36}, {180, 56}, AnchorPreset::MiddleRight);
+    Node* stars = Rect(song, "Stars", {-330, 36}, {196, 60}, AnchorPreset::MiddleRight);
     stars->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
+    Panel(stars, kLockBg, 30)->raycastTarget = false;  // the strip's art is drawn for dark ground
     row->starLayout = stars->AddComponent<StarCrownLayout>();
     row->starLayout->starBar = Strip(stars, "StarBar", "star", "star_empty");
     row->starLayout->crownBar = Strip(stars, "CrownBar", "crown", "crown_empty");
