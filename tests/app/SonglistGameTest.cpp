@@ -43,7 +43,9 @@
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
+#include "ui/songlist/HomeScrollView.h"
 #include "ui/songlist/ItemSongGUI.h"
+#include "ui/songlist/ItemSongInDisk.h"
 #include "ui/songlist/NotPlayedSongButton.h"
 #include "ui/songlist/SongScrollView.h"
 #include "ui/songlist/SonglistScreen.h"
@@ -51,6 +53,7 @@
 #include "ui/songlist/TabController.h"
 #include "ui/songlist/TabElement.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/ScrollText.h"
 #include "ui/widgets/StarCrownLayout.h"
 
 using platform::Node;
@@ -488,6 +491,48 @@ TEST_F(Songlist, NewSongsButtonListsTheUnplayedSongsAndThePopupClosesOnPlay) {
     button = platform::Engine::Current()->root()->GetComponentInChildren<NotPlayedSongButton>(true);
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->node()->activeSelf());
+}
+
+TEST_F(Songlist, HomeListStartsWithTheLastSongPlayedThenTheAdRowThenEverySong) {
+    Start();
+    game.services->lastSongPlayed =
+        std::make_shared<SongDataModel>(*game.services->GetSongModelWithId(kFurElise));
+    const bool standIn = !platform::Templates::Has("SongList/ItemWatchAds");
+    if (standIn)
+        platform::Templates::Register("SongList/ItemWatchAds", [](Node* parent) {
+            Node* n = Node::Create("ItemWatchAds", parent);
+            n->AddComponent<platform::RectTransform>();
+            n->AddComponent<platform::ListViewRow>();
+            return n;
+        });
+    Node* canvas = Tiny::PopupController::instance->node();
+    Node* n = Node::Create("Home", canvas);
+    n->SetActive(false);
+    auto* rt = n->AddComponent<platform::RectTransform>();
+    rt->sizeDelta = {1080, 1920};
+    auto* list = n->AddComponent<platform::ListView>();
+    auto* home = n->AddComponent<HomeScrollView>();
+    home->scroller = list;
+    n->SetActive(true);
+    h->engine.RunSeconds(0.1f);
+
+    EXPECT_EQ(list->rowCount(), static_cast<int>(game.services->songs().size()) + 2);
+    EXPECT_FLOAT_EQ(list->RowOffset(1), HomeScrollView::kDiskHeight);
+    EXPECT_FLOAT_EQ(list->RowOffset(2) - list->RowOffset(1), HomeScrollView::kRowHeight);
+    auto* disk = dynamic_cast<ItemSongInDisk*>(list->VisibleRow(0));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(disk->songName->text(), "<b>Für Elise</b> - <i>Beethoven</i>");
+    auto* first = dynamic_cast<ItemSongGUI*>(list->VisibleRow(2));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->song->id, game.services->songs().front().id);
+    EXPECT_EQ(first->m_index, 0);
+
+    disk->PlaySong();
+    h->engine.RunSeconds(0.5f);
+    EXPECT_EQ(Screen(), SceneConstant::GamePlay);
+    EXPECT_EQ(game.services->sessionData.placement, "recent_item");
+    platform::Destroy(n);
+    if (standIn) platform::Templates::Unregister("SongList/ItemWatchAds");
 }
 
 TEST_F(Songlist, ScriptedFirstSessionBuysUnlocksPlaysAndTheListShowsTheStars) {
