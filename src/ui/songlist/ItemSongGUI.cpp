@@ -20,16 +20,16 @@
 
 namespace {
 
-void Show(platform::Node* n, bool on) {
+void ShowPart(platform::Node* n, bool on) {
     if (n) n->SetActive(on);
 }
 
-bool HasLocation(const SongDataModel& song, const char* name) {
+bool ListsLocation(const SongDataModel& song, const char* name) {
     const auto& l = song.location.get();
     return std::find(l.begin(), l.end(), name) != l.end();
 }
 
-const UserDataModel* Profile() {
+const UserDataModel* RowProfile() {
     return UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
 }
 
@@ -39,16 +39,16 @@ void ItemSongGUI::ItemSongUpdate(std::shared_ptr<const SongDataModel> value, int
     song = std::move(value);
     if (!song) return;
     if (IsFreeRevive()) {
-        Show(groupLock, false);
-        Show(groupUnlock, false);
-        if (infoVS) Show(infoVS->node(), false);
-        Show(groupSong, false);
-        Show(groupGetFreeRevive, true);
+        ShowPart(groupLock, false);
+        ShowPart(groupUnlock, false);
+        if (infoVS) ShowPart(infoVS->node(), false);
+        ShowPart(groupSong, false);
+        ShowPart(groupGetFreeRevive, true);
         return;
     }
-    Show(groupGetFreeRevive, false);
-    Show(groupSong, true);
-    if (infoVS) Show(infoVS->node(), true);
+    ShowPart(groupGetFreeRevive, false);
+    ShowPart(groupSong, true);
+    if (infoVS) ShowPart(infoVS->node(), true);
     m_index = rowIndex;
     if (songName) songName->SetText(song->songName.get());
     if (author) author->SetText(song->author.get());
@@ -58,10 +58,10 @@ void ItemSongGUI::ItemSongUpdate(std::shared_ptr<const SongDataModel> value, int
     const std::string& type = song->typeData.get();
     if (lockVS && (type == "diamond" || type == "ads")) lockVS->SetState(std::string_view(type));
     const bool locked = IsLocked();
-    Show(groupLock, locked);
-    Show(groupUnlock, !locked);
+    ShowPart(groupLock, locked);
+    ShowPart(groupUnlock, !locked);
 
-    const UserDataModel* profile = Profile();
+    const UserDataModel* profile = RowProfile();
     const UserDataSong* best = profile ? profile->GetSongPlayed(song->id) : nullptr;
     if (starLayout) {
         if (best)
@@ -69,7 +69,7 @@ void ItemSongGUI::ItemSongUpdate(std::shared_ptr<const SongDataModel> value, int
         else
             starLayout->HideStarBar();
     }
-    if (infoVS) infoVS->SetState(HasLocation(*song, "guitar") ? 2 : HasLocation(*song, "piano") ? 1 : 0);
+    if (infoVS) infoVS->SetState(ListsLocation(*song, "guitar") ? 2 : ListsLocation(*song, "piano") ? 1 : 0);
 }
 
 void ItemSongGUI::RefreshCellView() { ItemSongUpdate(song, m_index); }
@@ -78,7 +78,7 @@ bool ItemSongGUI::IsLocked() const {
     if (!song) return false;
     const std::string& type = song->typeData.get();
     if (type != "diamond" && type != "ads") return false;
-    const UserDataModel* profile = Profile();
+    const UserDataModel* profile = RowProfile();
     return !profile || !profile->isSongBought(song->id);
 }
 

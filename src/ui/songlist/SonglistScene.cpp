@@ -38,13 +38,15 @@
 #include "ui/widgets/StarCrownLayout.h"
 #include "ui/widgets/UiKit.h"
 
+// Named, not anonymous: the library may be built in unity batches, and these short names and
+// using-declarations must not reach the files that share one.
+namespace songlist_scene {
+
 using platform::AnchorPreset;
 using platform::Color;
 using platform::Node;
 using platform::Vec2;
 using namespace uikit;
-
-namespace {
 
 constexpr const char* kRowTemplate = "SongList/ItemSongGUI";
 constexpr const char* kHeaderTemplate = "SongList/CellView2";
@@ -338,9 +340,7 @@ Node* BuildSongListPopup(Node* parent) {
     return n;
 }
 
-}  // namespace
-
-Node* BuildSonglistScreen(Node* parent) {
+platform::Node* BuildScreen(platform::Node* parent) {
     Node* root = ScreenRoot(SceneConstant::Songlist, parent, kPaper);
     root->AddComponent<SonglistScreen>();
 
@@ -393,7 +393,12 @@ Node* BuildSonglistScreen(Node* parent) {
     return root;
 }
 
+}  // namespace songlist_scene
+
+platform::Node* BuildSonglistScreen(platform::Node* parent) { return songlist_scene::BuildScreen(parent); }
+
 void RegisterSonglistScreen() {
+    using namespace songlist_scene;
     platform::Scenes::Register(SceneConstant::Songlist, BuildSonglistScreen);
     platform::Templates::Register(kRowTemplate, BuildSongRow);
     platform::Templates::Register(kHeaderTemplate, BuildHeaderRow);
@@ -404,6 +409,7 @@ void RegisterSonglistScreen() {
 }
 
 void UnregisterSonglistScreen() {
+    using namespace songlist_scene;
     platform::Scenes::Unregister(SceneConstant::Songlist);
     for (const char* t :
          {kRowTemplate, kHeaderTemplate, kTabTemplate, kListTemplate, kDiskTemplate, kPopupTemplate})
