@@ -549,6 +549,7 @@ TEST_F(Songlist, ScriptedFirstSessionBuysUnlocksPlaysAndTheListShowsTheStars) {
         tap-text Songlist
         wait Songlist
         expect-text Ode to Joy
+        wait-seconds 0.5
     )" + shot("script-1-list.png")),
               "");
     // Ten diamonds for an ad on the diamonds popup, which is not part of the list.
