@@ -17,8 +17,12 @@
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
+#include "online/ads/AdsManager.h"
+#include "online/ads/Ads_Admob.h"
+#include "online/ads/HouseAdNetwork.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Node.h"
+#include "platform/core/Templates.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
@@ -31,9 +35,12 @@
 #include "session/UserDataHelper.h"
 #include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
+#include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/ads/AdsNotice.h"
+#include "ui/ads/WatchAdsPopup.h"
 #include "ui/songlist/SonglistScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
@@ -165,6 +172,7 @@ void RegisterGameScenes() {
     RegisterSonglistScreen();
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    WatchAdsPopup::Register();
 }
 
 void UnregisterGameScenes() {
@@ -172,7 +180,20 @@ void UnregisterGameScenes() {
          {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::GamePlay, SceneConstant::Result})
         platform::Scenes::Unregister(n);
     UnregisterSonglistScreen();
+    platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
+
+namespace {
+// The ad provider's build settings: our house ads, two of each kind cached, topped up every 5 s.
+AdsConfig HouseAdsConfig() {
+    return AdsConfig{.name = "HouseAds",
+                     .appIDAndroid = "tiles-house-ads",
+                     .interstitialID_Android = "house-interstitial",
+                     .rewardedID_Android = "house-rewarded",
+                     .totalCache = 2,
+                     .delayRequest = 5.f};
+}
+}  // namespace
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     RegisterGameScenes();
@@ -193,6 +214,12 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
     g.root->AddComponent<APIClient>();
+    auto* houseAds = g.root->AddComponent<HouseAdNetwork>();
+    auto* provider = g.root->AddComponent<Ads_Admob>();
+    provider->network = houseAds;
+    provider->adsConfig = HouseAdsConfig();
+    g.root->AddComponent<AdsManager>()->adsItems.push_back(provider);
+    InstallAdsNotice();
     g.manager = g.root->AddComponent<InitGameManager>();
     // The hidden test panel, above every screen; the song list's title is its test button.
     Node* testCanvas = Node::Create("TestPanel", g.root);

@@ -14,6 +14,7 @@
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/ads/HouseAdOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
@@ -185,7 +186,7 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
-        } else if (c == "miss" || c == "back" || c == "quit") {
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "ad-watch" || c == "ad-close") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -344,6 +345,22 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
         return Outcome::Done;
+    }
+    if (c == "ad-watch" || c == "ad-close") {
+        HouseAdOverlay* ad = HouseAdOverlay::Showing();
+        if (phase_ == 0) {
+            if (!ad) return Fail(step, "no house ad is showing on " + CurrentScreen());
+            if (c == "ad-close") {
+                ad->Close();
+                return Outcome::Done;
+            }
+            adWaitLimit_ = ad->remaining() + HouseAdOverlay::kHoldAfterEnd + 1;
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        if (!ad) return Outcome::Done;  // ran out and closed itself
+        if (elapsed_ >= adWaitLimit_) return Fail(step, "the house ad did not end");
+        return Outcome::Pending;
     }
     if (c == "back") {
         platform::InputSystem::OnBackKey.Raise();

@@ -43,6 +43,7 @@
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
+#include "ui/ads/ItemWatchAds.h"
 #include "ui/songlist/HomeScrollView.h"
 #include "ui/songlist/ItemSongGUI.h"
 #include "ui/songlist/ItemSongInDisk.h"
@@ -87,8 +88,8 @@ public:
     }
 };
 
-// Popups other work builds; here a bare controller shows that they were asked for.
-const char* const kStandInPopups[] = {"Popups/WatchAds", "Popups/Rating"};
+// The rating popup comes with the menus; here a bare controller shows that it was asked for.
+const char* const kStandInPopups[] = {"Popups/Rating"};
 
 struct Songlist : testing::Test {
     std::unique_ptr<TempDataDir> dir;
@@ -143,11 +144,13 @@ struct Songlist : testing::Test {
         h = std::make_unique<RenderHarness>(270, 480);
         platform::CurlTransport::Install(h->engine);
         game = BuildGameScene();
-        Node* adsNode = Node::Create("Ads", game.root);
-        adsNode->SetActive(false);
-        ads = adsNode->AddComponent<FakeRewardedAds>();
-        adsNode->AddComponent<AdsManager>()->adsItems = {ads};
-        adsNode->SetActive(true);
+        // The stand-in goes first in the booted game's ad manager, listened to as the manager
+        // listens to its providers.
+        ads = game.root->AddComponent<FakeRewardedAds>();
+        AdsManager* manager = AdsManager::instance;
+        manager->adsItems.insert(manager->adsItems.begin(), ads);
+        ads->OnAdsEvent.Add(manager,
+                            [manager](ADS_EVENT e, AdsDataPtr d) { manager->HandleOnAdsEvent(e, d); });
         if (config) config(RemoteConfigService::instance->remoteConfig);
         h->engine.RunSeconds(1.0f);
     }
@@ -497,14 +500,6 @@ TEST_F(Songlist, HomeListStartsWithTheLastSongPlayedThenTheAdRowThenEverySong) {
     Start();
     game.services->lastSongPlayed =
         std::make_shared<SongDataModel>(*game.services->GetSongModelWithId(kFurElise));
-    const bool standIn = !platform::Templates::Has("SongList/ItemWatchAds");
-    if (standIn)
-        platform::Templates::Register("SongList/ItemWatchAds", [](Node* parent) {
-            Node* n = Node::Create("ItemWatchAds", parent);
-            n->AddComponent<platform::RectTransform>();
-            n->AddComponent<platform::ListViewRow>();
-            return n;
-        });
     Node* canvas = Tiny::PopupController::instance->node();
     Node* n = Node::Create("Home", canvas);
     n->SetActive(false);
@@ -526,13 +521,14 @@ TEST_F(Songlist, HomeListStartsWithTheLastSongPlayedThenTheAdRowThenEverySong) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->song->id, game.services->songs().front().id);
     EXPECT_EQ(first->m_index, 0);
+    ASSERT_NE(list->VisibleRow(1), nullptr);
+    EXPECT_NE(list->VisibleRow(1)->node()->GetComponentInChildren<ItemWatchAds>(false), nullptr);
 
     disk->PlaySong();
     h->engine.RunSeconds(0.5f);
     EXPECT_EQ(Screen(), SceneConstant::GamePlay);
     EXPECT_EQ(game.services->sessionData.placement, "recent_item");
     platform::Destroy(n);
-    if (standIn) platform::Templates::Unregister("SongList/ItemWatchAds");
 }
 
 TEST_F(Songlist, ScriptedFirstSessionBuysUnlocksPlaysAndTheListShowsTheStars) {

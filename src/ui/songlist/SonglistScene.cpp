@@ -22,6 +22,7 @@
 #include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
+#include "ui/ads/ItemWatchAds.h"
 #include "ui/songlist/ItemSongGUI.h"
 #include "ui/songlist/ItemSongInDisk.h"
 #include "ui/songlist/NotPlayedSongButton.h"
@@ -53,6 +54,7 @@ constexpr const char* kHeaderTemplate = "SongList/CellView2";
 constexpr const char* kTabTemplate = "SongList/TabElement";
 constexpr const char* kListTemplate = "SongList/SonglistScrollView";
 constexpr const char* kDiskTemplate = "SongList/ItemSongInDisk";
+constexpr const char* kWatchAdsTemplate = "SongList/ItemWatchAds";
 constexpr const char* kPopupTemplate = "Popups/SongList";
 
 constexpr Color kCard = Color::white();
@@ -319,6 +321,15 @@ Node* BuildDiskRow(Node* parent) {
     return n;
 }
 
+// The home list's watch-ad row: the ad row itself inside a list row.
+Node* BuildWatchAdsRow(Node* parent) {
+    Node* n = Node::Create("ItemWatchAdsRow", parent);
+    n->AddComponent<platform::RectTransform>();
+    n->AddComponent<platform::ListViewRow>();
+    ItemWatchAds::BuildRow(n, {1000, 212});
+    return n;
+}
+
 Node* BuildSongListPopup(Node* parent) {
     Node* n = Rect(parent, "SongList", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
     Panel(Rect(n, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0, 0, 0, 0.6f});
@@ -405,13 +416,14 @@ void RegisterSonglistScreen() {
     platform::Templates::Register(kTabTemplate, BuildTab);
     platform::Templates::Register(kListTemplate, BuildTabList);
     platform::Templates::Register(kDiskTemplate, BuildDiskRow);
+    platform::Templates::Register(kWatchAdsTemplate, BuildWatchAdsRow);
     platform::Templates::Register(kPopupTemplate, BuildSongListPopup);
 }
 
 void UnregisterSonglistScreen() {
     using namespace songlist_scene;
     platform::Scenes::Unregister(SceneConstant::Songlist);
-    for (const char* t :
-         {kRowTemplate, kHeaderTemplate, kTabTemplate, kListTemplate, kDiskTemplate, kPopupTemplate})
+    for (const char* t : {kRowTemplate, kHeaderTemplate, kTabTemplate, kListTemplate, kDiskTemplate,
+                          kWatchAdsTemplate, kPopupTemplate})
         platform::Templates::Unregister(t);
 }
