@@ -1,7 +1,7 @@
 // The song list of the booted game, offline with the built-in songs: tabs, locked rows and their
 // unlocking with diamonds or a watched ad (through a stand-in ad provider), the free-revive entry,
 // the rating prompt, and a list that keeps its place while the profile changes under it.
-// TILES_SCREENSHOT_DIR keeps the frames as PNG files.
+// TILES_SCREENSHOT_DIR keeps the frames as PNG files; the scripted session is SonglistSessionTest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/GameScenes.h"
-#include "app/GameScript.h"
 #include "app/SonglistScript.h"
 #include "content/RemoteConfigService.h"
 #include "content/TestButton.h"
@@ -37,7 +36,6 @@
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "support/RenderHarness.h"
-#include "support/RunTiles.h"
 #include "support/TempDir.h"
 #include "ui/Controller.h"
 #include "ui/PopupController.h"
@@ -153,26 +151,6 @@ struct Songlist : testing::Test {
                             [manager](ADS_EVENT e, AdsDataPtr d) { manager->HandleOnAdsEvent(e, d); });
         if (config) config(RemoteConfigService::instance->remoteConfig);
         h->engine.RunSeconds(1.0f);
-    }
-    // Runs the script to its end; its failure, empty when it passed.
-    std::string Run(const std::string& text) {
-        auto steps = ParseGameScript(text);
-        EXPECT_TRUE(steps) << steps.error();
-        if (!steps) return "no script";
-        GameScript script(std::move(*steps),
-                          {[] {},
-                           [this](const std::string& file) {
-                               return platform::SaveFramePng(h->window.device(), file)
-                                          ? platform::Status{}
-                                          : platform::MakeError("cannot save " + file);
-                           },
-                           nullptr},
-                          false);
-        for (int i = 0; i < 60 * 120; ++i) {
-            h->Frame();
-            if (!script.AfterFrame()) break;
-        }
-        return script.failure();
     }
     void Stop() {
         if (!h) return;
@@ -529,63 +507,6 @@ TEST_F(Songlist, HomeListStartsWithTheLastSongPlayedThenTheAdRowThenEverySong) {
     EXPECT_EQ(Screen(), SceneConstant::GamePlay);
     EXPECT_EQ(game.services->sessionData.placement, "recent_item");
     platform::Destroy(n);
-}
-
-TEST_F(Songlist, ScriptedFirstSessionBuysUnlocksPlaysAndTheListShowsTheStars) {
-    Boot(false);
-    const std::string shots = std::getenv("TILES_SCREENSHOT_DIR") ? std::getenv("TILES_SCREENSHOT_DIR") : "";
-    auto shot = [&](const char* name) {
-        return shots.empty() ? "" : "screenshot " + shots + "/" + name + "\n";
-    };
-    EXPECT_EQ(Run(R"(
-        wait GamePlay 5     # the tutorial song, at once
-        demo 6
-        miss
-        wait Result 5
-        tap-text Songlist
-        wait Songlist
-        expect-text Ode to Joy
-        wait-seconds 0.5
-    )" + shot("script-1-list.png")),
-              "");
-    // Ten diamonds for an ad on the diamonds popup, which is not part of the list.
-    game.services->RewardAdDiamonds(20 - Profile().diamond);
-    EXPECT_EQ(Run("buy-song 144\nexpect-text Diamonds 0\n" + shot("script-2-bought.png") +
-                  "tab piano\nbuy-song 31\n"),
-              "");
-    EXPECT_TRUE(Profile().isSongBought(kEntertainer));
-    ASSERT_EQ(ads->shown.size(), 1u);
-    ads->Watch(ads->shown[0]);  // the stand-in ad, watched to its end
-    EXPECT_EQ(Run(R"(
-        wait GamePlay 2
-        demo 22
-        miss
-        wait Result 5
-        tap-text Songlist
-        wait Songlist
-    )"),
-              "");
-    const UserDataSong* best = Profile().GetSongPlayed(kFurElise);
-    ASSERT_NE(best, nullptr);
-    EXPECT_GT(best->star, 0);
-    EXPECT_EQ(Run("tab piano\nexpect-stars 31 " + std::to_string(best->star) + "\nwait-seconds 0.5\n" +
-                  shot("script-3-stars.png")),
-              "");
-
-    // The stored profile says the same.
-    h->engine.SetApplicationPaused(true);
-    h->engine.Frame();
-    const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf(UserDataHelper::PROFILE_KEY));
-    ASSERT_EQ(dump.code, 0) << dump.err;
-    const auto stored = nlohmann::json::parse(dump.out);
-    EXPECT_THAT(stored["song_buy"], testing::UnorderedElementsAre(kEntertainer, kFurElise));
-    bool found = false;
-    for (const auto& song : stored["song_data"])
-        if (song["id"] == kFurElise) {
-            found = true;
-            EXPECT_EQ(song["star"], best->star);
-        }
-    EXPECT_TRUE(found) << dump.out;
 }
 
 }  // namespace
