@@ -64,7 +64,8 @@ struct SonglistSession : testing::Test {
         platform::InstallDesktopGraphics();
         platform::InstallDesktopAudio(platform::Storage::DataDir());
         engine = std::make_unique<platform::Engine>();
-        platform::AttachWindow(*engine, &window);
+        // Drawn only for a screenshot: a long session stays quick under the sanitizers.
+        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
         platform::Screen::width = window.width();
         platform::Screen::height = window.height();
         platform::CurlTransport::Install(*engine);
@@ -83,11 +84,12 @@ struct SonglistSession : testing::Test {
         EXPECT_TRUE(steps) << steps.error();
         if (!steps) return "no script";
         GameScript script(std::move(*steps),
-                          {[] {},
+                          {[this] { platform::AttachWindow(*engine, &window); },
                            [this](const std::string& file) {
-                               return platform::SaveFramePng(window.device(), file)
-                                          ? platform::Status{}
-                                          : platform::MakeError("cannot save " + file);
+                               platform::Status saved = platform::SaveFramePng(window.device(), file);
+                               platform::AttachWindow(*engine, nullptr);
+                               engine->GetSystem<platform::InputSystem>().SetWindow(&window);
+                               return saved;
                            },
                            nullptr},
                           false);
