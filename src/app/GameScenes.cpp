@@ -5,11 +5,17 @@
 #include <vector>
 
 #include "app/InitGameManager.h"
+#include "content/AudioCtrl.h"
+#include "content/BuiltinAssets.h"
+#include "content/LocalizedText.h"
+#include "content/LocationService.h"
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
+#include "content/SoundFx.h"
 #include "content/TestTool.h"
 #include "content/WebRequest.h"
+#include "content/XLoader.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -21,6 +27,7 @@
 #include "online/ads/Ads_Admob.h"
 #include "online/ads/HouseAdNetwork.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Format.h"
 #include "platform/core/Node.h"
 #include "platform/core/Templates.h"
 #include "platform/render/Canvas.h"
@@ -41,6 +48,7 @@
 #include "ui/SessionScreenFlow.h"
 #include "ui/ads/AdsNotice.h"
 #include "ui/ads/WatchAdsPopup.h"
+#include "ui/audiotest/AudioTestScreen.h"
 #include "ui/songlist/SonglistScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
@@ -53,13 +61,23 @@ using namespace uikit;
 
 namespace {
 
+// A button built in code with its caption following the language, and the game's click.
+platform::Button* Localized(platform::Button* button, const char* key) {
+    platform::Text* caption = button->node()->GetComponentInChildren<platform::Text>(true);
+    // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
+    caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    LocalizedText::Attach(caption, key);
+    AudioCtrl::AddTo(button->node());
+    return button;
+}
+
 // "Loading": shown from the first frame until the first screen.
 Node* BuildLoading(Node* parent) {
     Node* root = ScreenRoot("Loading", parent, kInk);
     root->GetComponent<platform::Canvas>()->sortingOrder = 100;
     root->AddComponent<platform::ScreenController>();
     Label(root, "<b>tiles</b>", {0, 160}, 160, Color::white());
-    Label(root, "Loading...", {0, -80}, 60, kMuted);
+    LocalizedText::Attach(Label(root, "Loading...", {0, -80}, 60, kMuted), "loading");
     return root;
 }
 
@@ -102,7 +120,7 @@ Node* BuildGamePlay(Node* parent) {
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
     Panel(Rect(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0.08f, 0.09f, 0.13f, 0.92f});
     Label(canvasNode, services->sessionData.SongName(), {0, 220}, 80, Color::white());
-    Label(canvasNode, "Loading song...", {0, 110}, 48, kMuted);
+    LocalizedText::Attach(Label(canvasNode, "Loading song...", {0, 110}, 48, kMuted), "loading.song");
     Node* track = Rect(canvasNode, "Bar", {0, -20}, {800, 48});
     Panel(track, {1, 1, 1, 0.2f}, 24);
     auto* fill = Panel(Rect(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kAccent, 24);
@@ -111,17 +129,17 @@ Node* BuildGamePlay(Node* parent) {
 
     Node* error = Rect(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
     Panel(error, Color::white(), 40);
-    Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn);
+    LocalizedText::Attach(
+        Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn, AnchorPreset::Center, 860),
+        "download.title");
     platform::Text* line = Label(error, "", {0, 40}, 40, kInk, AnchorPreset::Center, 820);
     line->node()->GetComponent<platform::RectTransform>()->sizeDelta = {820, 140};
     line->SetWrap(true);
     auto* loader = canvasNode->AddComponent<LoadSongFileCtrl>();
-    MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent)->onClick.Add(loader, [loader] {
-        loader->TryDownloadAgain();
-    });
-    MakeButton(error, "Back", {210, -140}, {360, 120}, kInk)->onClick.Add(loader, [loader] {
-        loader->BackToHome();
-    });
+    Localized(MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent), "download.retry")
+        ->onClick.Add(loader, [loader] { loader->TryDownloadAgain(); });
+    Localized(MakeButton(error, "Back", {210, -140}, {360, 120}, kInk), "button.back")
+        ->onClick.Add(loader, [loader] { loader->BackToHome(); });
     error->SetActive(false);
     loader->fill = fill;
     loader->groupDownLoadError = error;
@@ -142,10 +160,25 @@ public:
         run.diamondCollected += run.totalTile / 100;
         run.expCollected += run.totalTile;
         s->RewardWhenGameFinish();
-        if (summary)
-            summary->SetText(run.SongName() + "\nScore " + std::to_string(run.score) + "   Tiles " +
-                             std::to_string(run.totalTile) + "\n+" + std::to_string(run.diamondCollected) +
-                             " diamonds   +" + std::to_string(run.expCollected) + " exp");
+        Show();
+        // The song just played, or the default music for a MIDI-only one.
+        if (SoundFx* fx = SoundFx::instance; fx && run.song) fx->PlayBGSong(*run.song);
+    }
+    void OnEnable() override {
+        ScreenController::OnEnable();
+        Localization::OnChanged.Add(this, [this] { Show(); });
+    }
+    void OnDisable() override { Localization::OnChanged.Remove(this); }
+    void Show() {
+        GameServices* s = GameServices::instance;
+        if (!s || !summary) return;
+        const SessionGameData& run = s->sessionData;
+        summary->SetText(run.SongName() + "\n" +
+                         platform::Format(Localization::Get("result.summary", "Score {0}   Tiles {1}"),
+                                          run.score, run.totalTile) +
+                         "\n" +
+                         platform::Format(Localization::Get("result.rewards", "+{0} diamonds   +{1} exp"),
+                                          run.diamondCollected, run.expCollected));
     }
     void OnKeyBack() override {
         if (GameServices* s = GameServices::instance) s->GoHome();
@@ -155,12 +188,14 @@ public:
 Node* BuildResult(Node* parent) {
     Node* root = ScreenRoot("Result", parent, kInk);
     auto* screen = root->AddComponent<ResultScreen>();
-    Label(root, "<b>Result</b>", {0, 500}, 110, Color::white());
+    LocalizedText::Attach(Label(root, "<b>Result</b>", {0, 500}, 110, Color::white()), "result.title");
     screen->summary = Label(root, "", {0, 150}, 56, Color::white(), AnchorPreset::Center, 1000);
     screen->summary->node()->GetComponent<platform::RectTransform>()->sizeDelta = {1000, 400};
-    MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent)->onClick.Add(screen, [] {
-        if (GameServices* s = GameServices::instance) s->GoHome();
-    });
+    screen->summary->SetWrap(true);  // long numbers in a longer language go to another line
+    Localized(MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent), "result.songlist")
+        ->onClick.Add(screen, [] {
+            if (GameServices* s = GameServices::instance) s->GoHome();
+        });
     return root;
 }
 
@@ -172,12 +207,13 @@ void RegisterGameScenes() {
     RegisterSonglistScreen();
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
     WatchAdsPopup::Register();
 }
 
 void UnregisterGameScenes() {
-    for (const char* n :
-         {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::GamePlay, SceneConstant::Result})
+    for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::GamePlay,
+                          SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
     UnregisterSonglistScreen();
     platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
@@ -204,6 +240,10 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<gc::MainThread>();
     g.root->AddComponent<RemoteConfigService>();
     g.root->AddComponent<WebRequest>();
+    g.root->AddComponent<XLoader>();
+    auto* location = g.root->AddComponent<LocationService>();
+    location->localizationTxt = BuiltinAssets::LoadText(BuiltinAssets::LoadManifest().localizationTxt);
+    g.root->AddComponent<SoundFx>()->gameMissTile = &GamePlayCtrl::OnGameMissTile;
     g.profile = g.root->AddComponent<UserDataHelper>();
     g.services = g.root->AddComponent<GameServices>();
     g.root->AddComponent<ScreenTransition>();

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SonglistScript.h"
+#include "content/Localization.h"
+#include "content/LocationService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
@@ -52,6 +54,14 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 std::string Seconds(float s) { return platform::FloatToText(s); }
+
+// The table's language named by a script's short code.
+std::string LanguageOfCode(const std::string& code) {
+    if (code == "en") return "English";
+    if (code == "vi") return "Vietnamese";
+    if (code == "fr") return "French";
+    return {};
+}
 
 std::string CurrentScreen() {
     auto* m = platform::ScreenManager::Instance();
@@ -186,6 +196,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
+        } else if (c == "language") {
+            if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "ad-watch" || c == "ad-close") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
@@ -361,6 +373,18 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         if (!ad) return Outcome::Done;  // ran out and closed itself
         if (elapsed_ >= adWaitLimit_) return Fail(step, "the house ad did not end");
         return Outcome::Pending;
+    }
+    if (c == "language") {
+        // The table is read at the end of start-up: a script may switch before that.
+        if (!Localization::inited) {
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the localization table");
+            return Outcome::Pending;
+        }
+        const std::string language = LanguageOfCode(step.args[0]);
+        if (!LocationService::SetLanguage(language))
+            return Fail(step, "the table has no " + language + " texts");
+        return Outcome::Done;
     }
     if (c == "back") {
         platform::InputSystem::OnBackKey.Raise();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/Localization.h"
 #include "content/TestTool.h"
 #include "online/AnalyticHelper.h"
 #include "online/ads/AdsManager.h"
@@ -53,7 +54,7 @@ void ItemSongGUI::ItemSongUpdate(std::shared_ptr<const SongDataModel> value, int
     if (songName) songName->SetText(song->songName.get());
     if (author) author->SetText(song->author.get());
     if (index) index->SetText(std::to_string(rowIndex + 1));
-    if (priceT) priceT->SetText(platform::Format("x{0}", song->typeValue));
+    if (priceT) priceT->SetText(platform::Format(Localization::Get("song.price", "x{0}"), song->typeValue));
 
     const std::string& type = song->typeData.get();
     if (lockVS && (type == "diamond" || type == "ads")) lockVS->SetState(std::string_view(type));

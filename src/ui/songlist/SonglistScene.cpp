@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "content/AudioCtrl.h"
 #include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "content/TestButton.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Format.h"
@@ -140,16 +142,24 @@ public:
     platform::Text* wallet = nullptr;
     platform::Text* discTitle = nullptr;
     platform::Text* discCount = nullptr;
+    platform::ListView* shown = nullptr;
 
     void OnEnable() override {
         GameServices::OnGameProfileChange.Add(this, [this] { ShowWallet(); });
-        TabController::OnChangeElement.Add(this,
-                                           [this](std::string, platform::ListView* list) { ShowTab(list); });
+        TabController::OnChangeElement.Add(this, [this](std::string, platform::ListView* list) {
+            shown = list;
+            ShowTab(list);
+        });
+        Localization::OnChanged.Add(this, [this] {
+            ShowWallet();
+            ShowTab(shown);
+        });
         ShowWallet();
     }
     void OnDisable() override {
         GameServices::OnGameProfileChange.Remove(this);
         TabController::OnChangeElement.Remove(this);
+        Localization::OnChanged.Remove(this);
     }
 
 private:
@@ -157,18 +167,19 @@ private:
         const UserDataModel* profile =
             UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
         if (profile && wallet)
-            wallet->SetText(platform::Format(Localization::Get("wallet", "Diamonds {0}    Free revives {1}"),
-                                             profile->diamond, profile->total_free_revive));
+            wallet->SetText(platform::Format(Localization::Get("songlist.wallet", "{0} diamonds   level {1}"),
+                                             profile->diamond,
+                                             static_cast<int>(profile->TranslateEXPToLevel())));
     }
     void ShowTab(platform::ListView* list) {
         if (!tabs || !discTitle || !discCount) return;
         for (TabElement* t : tabs->tabElement) {
             if (!t->panelTab || t->panelTab->scroller != list) continue;
-            discTitle->SetText("<b>" + Localization::Get("tab_" + t->tab_name, t->tab_name) + "</b>");
+            discTitle->SetText("<b>" + Localization::Get("tab." + t->tab_name, t->tab_name) + "</b>");
             int count = 0;
             for (const auto& song : t->panelTab->songs)
                 count += song->typeData.get() != ItemSongGUI::FREE_REVIVE_TYPE;
-            discCount->SetText(platform::Format(Localization::Get("tab_count", "{0} songs"), count));
+            discCount->SetText(platform::Format(Localization::Get("songlist.count", "{0} songs"), count));
         }
     }
 };
@@ -181,6 +192,7 @@ Node* BuildSongRow(Node* parent) {
 
     Node* card = Rect(n, "Card", {0, 0}, {1000, 212});
     Panel(card, kCard, 36);
+    AudioCtrl::AddTo(card);
     card->AddComponent<platform::Button>()->onClick.Add(row, [row] {
         row->LogSongClick(row->placement);
         row->PlayBtnClick();
@@ -211,7 +223,7 @@ Node* BuildSongRow(Node* parent) {
     row->infoVS->stateNames = {"Other", "Piano", "Guitar"};
     row->infoVS->listValue.push_back(
         Binding("text", badgeText,
-                {"", Localization::Get("info_piano", "Piano"), Localization::Get("info_guitar", "Guitar")}));
+                {"", Localization::Get("song.piano", "Piano"), Localization::Get("song.guitar", "Guitar")}));
     row->infoVS->listValue.push_back(Binding(
         "color", badgeBg, {Rgba({0, 0, 0, 0}), Rgba({0.2f, 0.62f, 0.55f, 1}), Rgba({0.9f, 0.55f, 0.2f, 1})}));
     row->infoVS->SetStateWithoutTransition(0);
@@ -225,7 +237,8 @@ Node* BuildSongRow(Node* parent) {
         row->PlayBtnClick();
     });
     Picture(unlock, "play", {-52, 0}, 48, Color::white());
-    SmallLabel(unlock, Localization::Get("play", "Play"), {22, 0}, 44, Color::white(), 120);
+    LocalizedText::Attach(SmallLabel(unlock, "Play", {22, 0}, 44, Color::white(), 120), "song.play");
+    AudioCtrl::AddTo(unlock);
     row->groupUnlock = unlock;
 
     // Locked: the price in diamonds, or an ad to watch.
@@ -239,8 +252,9 @@ Node* BuildSongRow(Node* parent) {
     Picture(lock, "lock", {-62, 0}, 44, Color::white());
     platform::Image* diamond = Picture(lock, "diamond", {-16, 0}, 40, Color::white());
     row->priceT = SmallLabel(lock, "", {44, 0}, 42, Color::white(), 100);
-    platform::Text* adText =
-        SmallLabel(lock, Localization::Get("ad_unlock", "Ad"), {24, 0}, 42, Color::white(), 110);
+    platform::Text* adText = SmallLabel(lock, "Ad", {24, 0}, 42, Color::white(), 110);
+    LocalizedText::Attach(adText, "song.ad");
+    AudioCtrl::AddTo(lock);
     row->lockVS = lock->AddComponent<VisualState>();
     row->lockVS->stateNames = {"diamond", "ads"};
     row->lockVS->listValue.push_back(Binding("enabled", diamond, {"1", "0"}));
@@ -255,10 +269,11 @@ Node* BuildSongRow(Node* parent) {
         ->node()
         ->GetComponent<platform::RectTransform>()
         ->pivot = {0.5f, 0.5f};
-    platform::Text* reviveText = Label(revive, Localization::Get("free_revive_item", "A free revive"),
-                                       {160, 0}, 50, kInk, AnchorPreset::MiddleLeft, 500);
+    platform::Text* reviveText =
+        Label(revive, "Get a free revive", {160, 0}, 50, kInk, AnchorPreset::MiddleLeft, 500);
     reviveText->SetAlignment(platform::TextAnchor::MiddleLeft);
     reviveText->raycastTarget = false;
+    LocalizedText::Attach(reviveText, "song.free_revive");
     Node* watch = Rect(revive, "Watch", {-130, 0}, {220, 104}, AnchorPreset::MiddleRight);
     watch->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
     Panel(watch, kRevive, 52);
@@ -266,7 +281,8 @@ Node* BuildSongRow(Node* parent) {
         row->LogSongClick(row->placement);
         row->SongPlay();
     });
-    SmallLabel(watch, Localization::Get("watch_ad", "Watch ad"), {0, 0}, 40, Color::white(), 210);
+    LocalizedText::Attach(SmallLabel(watch, "Watch", {0, 0}, 40, Color::white(), 200), "watch_ads.watch");
+    AudioCtrl::AddTo(watch);
     row->groupGetFreeRevive = revive;
     revive->SetActive(false);
     return n;
@@ -289,6 +305,7 @@ Node* BuildTab(Node* parent) {
     tab->highlight = hi;
     tab->tabNameTxt = SmallLabel(n, "", {0, 0}, 46, Color::white(), 280);
     n->AddComponent<platform::Button>()->onClick.Add(tab, [tab] { tab->TabChange(); });
+    AudioCtrl::AddTo(n);
     return n;
 }
 
@@ -314,10 +331,12 @@ Node* BuildDiskRow(Node* parent) {
     auto* row = n->AddComponent<ItemSongInDisk>();
     Node* card = Rect(n, "Card", {0, 0}, {1000, 900});
     Panel(card, kInk, 48);
-    SmallLabel(card, Localization::Get("last_played", "Last played"), {0, 300}, 52, kMuted, 900);
+    LocalizedText::Attach(SmallLabel(card, "Last played", {0, 300}, 52, kMuted, 900), "song.last_played");
     row->songName = Marquee(card, {60, 100}, 880, 72, Color::white());
-    MakeButton(card, Localization::Get("play", "Play"), {0, -220}, {420, 140}, kAccent)
-        ->onClick.Add(row, [row] { row->PlaySong(); });
+    platform::Button* play = MakeButton(card, "Play", {0, -220}, {420, 140}, kAccent);
+    LocalizedText::Attach(play->node()->GetComponentInChildren<platform::Text>(true), "song.play");
+    AudioCtrl::AddTo(play->node());
+    play->onClick.Add(row, [row] { row->PlaySong(); });
     return n;
 }
 
@@ -336,8 +355,8 @@ Node* BuildSongListPopup(Node* parent) {
     auto* popup = n->AddComponent<SongListPopup>();
     Node* panel = Rect(n, "Panel", {0, -40}, {1040, 1500});
     Panel(panel, kPaper, 48);
-    Label(panel, "<b>" + Localization::Get("new_songs", "New songs") + "</b>", {0, -80}, 72, kInk,
-          AnchorPreset::TopCenter);
+    LocalizedText::Attach(Label(panel, "New songs", {0, -80}, 72, kInk, AnchorPreset::TopCenter),
+                          "song.new_songs");
     Node* listNode = Rect(panel, "List", {0, -160}, {1040, 1160}, AnchorPreset::TopCenter);
     Panel(listNode, {0, 0, 0, 0});
     auto* list = listNode->AddComponent<platform::ListView>();
@@ -345,9 +364,11 @@ Node* BuildSongListPopup(Node* parent) {
     songs->scroller = list;
     songs->cellViewPrefab = kRowTemplate;
     popup->songScrollView = songs;
-    MakeButton(panel, Localization::Get("close", "Close"), {0, 100}, {360, 120}, kInk,
-               AnchorPreset::BottomCenter)
-        ->onClick.Add(popup, [popup] { popup->OnClose(); });
+    platform::Button* close =
+        MakeButton(panel, "Close", {0, 100}, {360, 120}, kInk, AnchorPreset::BottomCenter);
+    LocalizedText::Attach(close->node()->GetComponentInChildren<platform::Text>(true), "button.close");
+    AudioCtrl::AddTo(close->node());
+    close->onClick.Add(popup, [popup] { popup->OnClose(); });
     return n;
 }
 
@@ -356,8 +377,8 @@ platform::Node* BuildScreen(platform::Node* parent) {
     root->AddComponent<SonglistScreen>();
 
     // The title doubles as the hidden way into the test panel.
-    platform::Text* title = Label(root, "<b>" + Localization::Get("songlist", "Songlist") + "</b>", {0, -80},
-                                  90, kInk, AnchorPreset::TopCenter, 600);
+    platform::Text* title = Label(root, "<b>Songlist</b>", {0, -80}, 90, kInk, AnchorPreset::TopCenter, 600);
+    LocalizedText::Attach(title, "songlist.title");
     title->node()->GetComponent<platform::RectTransform>()->anchoredPosition.y = -70;
     title->node()->AddComponent<TestButton>();
     platform::Text* wallet = Label(root, "", {0, -178}, 44, kAccent, AnchorPreset::TopCenter);
@@ -377,7 +398,9 @@ platform::Node* BuildScreen(platform::Node* parent) {
     Panel(header, kPaper);
     Node* newSongs = Rect(header, "NewSongs", {0, 0}, {520, 100});
     Panel(newSongs, kAccent, 50);
-    SmallLabel(newSongs, Localization::Get("new_songs", "New songs"), {0, 0}, 46, Color::white(), 500);
+    LocalizedText::Attach(SmallLabel(newSongs, "New songs", {0, 0}, 46, Color::white(), 480),
+                          "song.new_songs");
+    AudioCtrl::AddTo(newSongs);
     auto* notPlayed = newSongs->AddComponent<NotPlayedSongButton>();
     newSongs->AddComponent<platform::Button>()->onClick.Add(
         notPlayed, [notPlayed] { notPlayed->OpenNotPlayedSonglist(); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/Localization.h"
 #include "content/RemoteConfigService.h"
 #include "platform/core/Node.h"
 #include "platform/listview/ListView.h"
@@ -29,10 +30,17 @@ void SonglistScrollView::OnEnable() {
     GameServices::OnGameProfileChange.Add(this, [this] {
         if (isInit && scroller) scroller->RefreshVisibleRows();
     });
+    // A new language refills the rows' texts in place too.
+    Localization::OnChanged.Add(this, [this] {
+        if (isInit && scroller) scroller->RefreshVisibleRows();
+    });
     if (isInit && scroller) scroller->RefreshVisibleRows();
 }
 
-void SonglistScrollView::OnDisable() { GameServices::OnGameProfileChange.Remove(this); }
+void SonglistScrollView::OnDisable() {
+    GameServices::OnGameProfileChange.Remove(this);
+    Localization::OnChanged.Remove(this);
+}
 
 void SonglistScrollView::Start() {
     if (!scroller) scroller = node()->GetComponent<platform::ListView>();

@@ -1,6 +1,6 @@
 #include "ui/songlist/TabElement.h"
 
-#include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Node.h"
 #include "platform/render/CanvasGroup.h"
@@ -9,7 +9,10 @@
 
 void TabElement::OnInit(const std::string& tabName) {
     tab_name = tabName;
-    if (tabNameTxt) tabNameTxt->SetText(Localization::Get("tab_" + tabName, tabName));
+    if (!tabNameTxt) return;
+    // Follows the language; a location the table does not know shows its own name.
+    tabNameTxt->SetText(tabName);
+    LocalizedText::Attach(tabNameTxt, "tab." + tabName);
 }
 
 void TabElement::SetState(bool isActive) {
