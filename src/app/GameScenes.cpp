@@ -222,12 +222,14 @@ void UnregisterGameScenes() {
 namespace {
 // The ad provider's build settings: our house ads, two of each kind cached, topped up every 5 s.
 AdsConfig HouseAdsConfig() {
-    return AdsConfig{.name = "HouseAds",
-                     .appIDAndroid = "tiles-house-ads",
-                     .interstitialID_Android = "house-interstitial",
-                     .rewardedID_Android = "house-rewarded",
-                     .totalCache = 2,
-                     .delayRequest = 5.f};
+    AdsConfig config;
+    config.name = "HouseAds";
+    config.appIDAndroid = "tiles-house-ads";
+    config.interstitialID_Android = "house-interstitial";
+    config.rewardedID_Android = "house-rewarded";
+    config.totalCache = 2;
+    config.delayRequest = 5.f;
+    return config;
 }
 }  // namespace
 

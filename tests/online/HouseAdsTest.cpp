@@ -67,7 +67,11 @@ struct HouseAds : testing::Test, NetHarness {
         house->listUrl = server.Url("/data/Ads/house_ads.json");
         admob = node->AddComponent<Ads_Admob>();
         admob->network = house;
-        admob->adsConfig = AdsConfig{.name = "House", .totalCache = totalCache, .delayRequest = 0.05f};
+        AdsConfig config;
+        config.name = "House";
+        config.totalCache = totalCache;
+        config.delayRequest = 0.05f;
+        admob->adsConfig = config;
         manager = node->AddComponent<AdsManager>();
         manager->adsItems.push_back(admob);
         node->SetActive(true);
@@ -187,7 +191,9 @@ TEST_F(HouseAds, WhenTheListOrAPictureCannotBeHadTheLoadFailsAndAShowTellsThePla
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!server.running()) ASSERT_TRUE(server.Start().ok());
+        if (!server.running()) {
+            ASSERT_TRUE(server.Start().ok());
+        }
         std::filesystem::remove_all(content.path() + "/data");
         seen.clear();
         notices.clear();

@@ -73,12 +73,14 @@ struct AdsScene : testing::Test {
         node->AddComponent<AnalyticHelper>()->analytics.push_back(analytics);
         admob = node->AddComponent<Ads_Admob>();
         admob->network = &network;
-        admob->adsConfig = AdsConfig{.name = "Admob",
-                                     .appIDAndroid = "app-1",
-                                     .interstitialID_Android = "unit-interstitial",
-                                     .rewardedID_Android = "unit-rewarded",
-                                     .totalCache = totalCache,
-                                     .delayRequest = delayRequest};
+        AdsConfig config;
+        config.name = "Admob";
+        config.appIDAndroid = "app-1";
+        config.interstitialID_Android = "unit-interstitial";
+        config.rewardedID_Android = "unit-rewarded";
+        config.totalCache = totalCache;
+        config.delayRequest = delayRequest;
+        admob->adsConfig = config;
         manager = node->AddComponent<AdsManager>();
         manager->adsItems.push_back(admob);
         node->SetActive(true);

@@ -33,12 +33,11 @@ HouseAdOverlay* HouseAdOverlay::Show(Node* parent, const HouseAdCreative& creati
 
     Node* badge = uikit::Rect(root, "Badge", {100, -90}, {130, 70}, AnchorPreset::TopLeft);
     uikit::Panel(badge, uikit::kAccent, 18);
-    uikit::Label(badge, Localization::Get("house_ad_badge", "Ad"), {0, 0}, 44, Color::white(),
+    uikit::Label(badge, Localization::Get("ads.badge", "Ad"), {0, 0}, 44, Color::white(),
                  AnchorPreset::Center, 130);
 
-    platform::Button* close =
-        uikit::MakeButton(root, Localization::Get("house_ad_close", "Close"), {-160, -90}, {240, 100},
-                          uikit::kWarn, AnchorPreset::TopRight);
+    platform::Button* close = uikit::MakeButton(root, Localization::Get("ads.close", "Close"), {-160, -90},
+                                                {240, 100}, uikit::kWarn, AnchorPreset::TopRight);
 
     if (picture) {
         const float w = std::max(1.f, picture->pixelWidth()), h = std::max(1.f, picture->pixelHeight());
@@ -75,11 +74,11 @@ void HouseAdOverlay::ShowRemaining() {
     if (remaining_ > 0) {
         const int seconds = static_cast<int>(std::ceil(remaining_));
         countdown_->SetText(
-            rewarded_ ? platform::Format(Localization::Get("house_ad_reward_in", "Reward in {0} s"), seconds)
-                      : platform::Format(Localization::Get("house_ad_ends_in", "Ad ends in {0} s"), seconds));
+            rewarded_ ? platform::Format(Localization::Get("ads.reward_in", "Reward in {0} s"), seconds)
+                      : platform::Format(Localization::Get("ads.ends_in", "Ad ends in {0} s"), seconds));
     } else {
-        countdown_->SetText(rewarded_ ? Localization::Get("house_ad_reward_earned", "Reward earned!")
-                                      : Localization::Get("house_ad_thanks", "Thanks for watching"));
+        countdown_->SetText(rewarded_ ? Localization::Get("ads.reward_earned", "Reward earned!")
+                                      : Localization::Get("ads.thanks", "Thanks for watching"));
     }
 }
 

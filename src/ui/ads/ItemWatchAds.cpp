@@ -16,11 +16,11 @@ ItemWatchAds* ItemWatchAds::BuildRow(platform::Node* parent, platform::Vec2 size
     auto* item = row->AddComponent<ItemWatchAds>();
     auto* text = uikit::Label(
         row,
-        platform::Format(Localization::Get("watch_ads_row", "Watch a video: +{0} diamonds"), REWARD_DIAMONDS),
+        platform::Format(Localization::Get("ads.watch_row", "Watch a video: +{0} diamonds"), REWARD_DIAMONDS),
         {48, 0}, 46, uikit::kInk, AnchorPreset::MiddleLeft, size.x - 380);
     text->SetAlignment(platform::TextAnchor::MiddleLeft);
     platform::Button* watch =
-        uikit::MakeButton(row, Localization::Get("watch_ads_button", "Watch"), {-170, 0}, {260, size.y - 40},
+        uikit::MakeButton(row, Localization::Get("ads.watch", "Watch"), {-170, 0}, {260, size.y - 40},
                           uikit::kAccent, AnchorPreset::MiddleRight);
     watch->onClick.Add(item, [item] { item->WatchAdsReward(); });
     return item;

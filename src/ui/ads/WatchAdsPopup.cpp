@@ -34,7 +34,7 @@ void WatchAdsPopup::Register() {
         Node* card = uikit::Rect(root, "Panel", {0, 0}, {900, 860});
         uikit::Panel(card, uikit::kPaper, 48);
         zoom->Panel = card->AddComponent<platform::CanvasGroup>();
-        uikit::Label(card, Localization::Get("watch_ads_title", "FREE DIAMONDS"), {0, -90}, 64, uikit::kInk,
+        uikit::Label(card, Localization::Get("ads.free_diamonds", "FREE DIAMONDS"), {0, -90}, 64, uikit::kInk,
                      AnchorPreset::TopCenter, 700);
         if (auto icon = platform::Resources::LoadOptionalSprite("art/icons/diamond")) {
             auto* image = uikit::Rect(card, "Diamond", {0, 110}, {200, 200})->AddComponent<platform::Image>();
@@ -46,9 +46,8 @@ void WatchAdsPopup::Register() {
         popup->content->SetAlignment(platform::TextAnchor::MiddleCenter);
         popup->content->SetColor(uikit::kInk);
 
-        platform::Button* watch =
-            uikit::MakeButton(card, Localization::Get("watch_ads_button", "Watch"), {0, 110}, {480, 130},
-                              uikit::kAccent, AnchorPreset::BottomCenter);
+        platform::Button* watch = uikit::MakeButton(card, Localization::Get("ads.watch", "Watch"), {0, 110},
+                                                    {480, 130}, uikit::kAccent, AnchorPreset::BottomCenter);
         watch->onClick.Add(popup, [popup] { popup->OnWatchAds(); });
         platform::Button* close =
             uikit::MakeButton(card, "X", {-56, -56}, {84, 84}, uikit::kWarn, AnchorPreset::TopRight);
