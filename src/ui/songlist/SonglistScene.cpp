@@ -236,8 +236,8 @@ Node* BuildSongRow(Node* parent) {
         row->LogSongClick(row->placement);
         row->PlayBtnClick();
     });
-    Picture(unlock, "play", {-52, 0}, 48, Color::white());
-    LocalizedText::Attach(SmallLabel(unlock, "Play", {22, 0}, 44, Color::white(), 120), "song.play");
+    Picture(unlock, "play", {-62, 0}, 44, Color::white());
+    LocalizedText::Attach(SmallLabel(unlock, "Play", {26, 0}, 44, Color::white(), 116), "song.play");
     AudioCtrl::AddTo(unlock);
     row->groupUnlock = unlock;
 
