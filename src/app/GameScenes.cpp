@@ -37,6 +37,7 @@
 #include "platform/screens/Scenes.h"
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
+#include "session/FacebookManager.h"
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
@@ -49,6 +50,9 @@
 #include "ui/ads/AdsNotice.h"
 #include "ui/ads/WatchAdsPopup.h"
 #include "ui/audiotest/AudioTestScreen.h"
+#include "ui/leaderboard/LeaderboardScenes.h"
+#include "ui/social/DeviceLoginView.h"
+#include "ui/social/SocialLink.h"
 #include "ui/songlist/SonglistScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
@@ -208,6 +212,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
+    RegisterLeaderboardScenes();
     WatchAdsPopup::Register();
 }
 
@@ -216,6 +221,7 @@ void UnregisterGameScenes() {
                           SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
     UnregisterSonglistScreen();
+    UnregisterLeaderboardScenes();
     platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
 
@@ -255,6 +261,9 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<FacebookManager>();
+    g.root->AddComponent<SocialLink>();
+    g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
     auto* houseAds = g.root->AddComponent<HouseAdNetwork>();
     auto* provider = g.root->AddComponent<Ads_Admob>();
