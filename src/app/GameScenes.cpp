@@ -13,6 +13,7 @@
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "content/SoundFx.h"
+#include "content/TestTool.h"
 #include "content/WebRequest.h"
 #include "content/XLoader.h"
 #include "gameplay/calibration/CalibrationScene.h"
@@ -56,6 +57,7 @@
 #include "ui/menu/MenuScene.h"
 #include "ui/social/DeviceLoginView.h"
 #include "ui/social/SocialLink.h"
+#include "ui/songlist/SonglistScene.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -84,107 +86,6 @@ Node* BuildLoading(Node* parent) {
     root->AddComponent<platform::ScreenController>();
     Label(root, "<b>tiles</b>", {0, 160}, 160, Color::white());
     LocalizedText::Attach(Label(root, "Loading...", {0, -80}, 60, kMuted), "loading");
-    return root;
-}
-
-// "Songlist": every catalogue song a row, a page at a time; a tap plays it (or buys it first).
-class SongListScreen : public platform::ScreenController {
-public:
-    static constexpr int kRowsPerPage = 9;
-    Node* rows = nullptr;
-    platform::Text* pageText = nullptr;
-    platform::Text* walletText = nullptr;
-    int page = 0;
-
-    void OnShow() override {
-        Fill();
-        // The last song played, or the default music for a first visit or a MIDI-only song.
-        GameServices* s = GameServices::instance;
-        if (SoundFx* fx = SoundFx::instance) {
-            const SongDataModel* last = s && s->sessionData.song ? s->sessionData.song.get() : nullptr;
-            if (last)
-                fx->PlayBGSong(*last);
-            else
-                fx->PlayBGSong(platform::AudioClipPtr{});
-        }
-    }
-    void OnEnable() override {
-        ScreenController::OnEnable();
-        GameServices::OnGameProfileChange.Add(this, [this] { Fill(); });
-        Localization::OnChanged.Add(this, [this] { Fill(); });
-    }
-    void OnDisable() override {
-        GameServices::OnGameProfileChange.Remove(this);
-        Localization::OnChanged.Remove(this);
-    }
-
-    void Turn(int by) {
-        page += by;
-        Fill();
-    }
-
-private:
-    void Fill() {
-        GameServices* services = GameServices::instance;
-        if (!services || !rows) return;
-        const auto& songs = services->songs();
-        const int pages = std::max(1, (static_cast<int>(songs.size()) + kRowsPerPage - 1) / kRowsPerPage);
-        page = std::clamp(page, 0, pages - 1);
-        for (size_t i = rows->childCount(); i-- > 0;) platform::Destroy(rows->GetChild(i));
-        const UserDataModel* profile =
-            UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
-        if (walletText && profile)
-            walletText->SetText(
-                platform::Format(Localization::Get("songlist.wallet", "{0} diamonds   level {1}"),
-                                 profile->diamond, static_cast<int>(profile->TranslateEXPToLevel())));
-        if (pageText) pageText->SetText(std::to_string(page + 1) + " / " + std::to_string(pages));
-        for (int k = 0; k < kRowsPerPage; ++k) {
-            const size_t i = static_cast<size_t>(page * kRowsPerPage + k);
-            if (i >= songs.size()) break;
-            const SongDataModel& song = songs[i];
-            const bool locked = song.typeData.get() == "diamond" && song.typeValue > 0 && profile &&
-                                !profile->isSongBought(song.id);
-            Node* row = Rect(rows, "Row", {0, -60.0f - k * 130.0f}, {960, 116}, AnchorPreset::TopCenter);
-            Panel(row, Color::white(), 28);
-            auto* button = row->AddComponent<platform::Button>();
-            Label(row, song.songName.get(), {-90, 0}, 48, kInk, AnchorPreset::Center, 740);
-            const UserDataSong* best = profile ? profile->GetSongPlayed(song.id) : nullptr;
-            const std::string side =
-                locked ? platform::Format(Localization::Get("songlist.price", "{0} diamonds"), song.typeValue)
-                : best ? std::to_string(best->score)
-                       : Localization::Get("song.play", "Play");
-            Label(row, side, {340, 0}, 38, locked ? kWarn : kAccent, AnchorPreset::Center, 250)
-                ->SetShrinkToFit(true);
-            AudioCtrl::AddTo(row);
-            const SongDataModel copy = song;
-            button->onClick.Add(this, [copy, locked] {
-                GameServices* s = GameServices::instance;
-                if (!s) return;
-                if (locked)
-                    s->SongBuy(copy, "songlist");
-                else
-                    s->PlayGame(std::make_shared<SongDataModel>(copy), GameMode::Normal, "songlist");
-            });
-        }
-    }
-};
-
-Node* BuildSongList(Node* parent) {
-    Node* root = ScreenRoot("Songlist", parent, kPaper);
-    auto* screen = root->AddComponent<SongListScreen>();
-    // Clear of the menu's bars above and below.
-    const float top = -kTopBarHeight, bottom = kBottomBarHeight;
-    LocalizedText::Attach(Label(root, "<b>Songlist</b>", {0, top - 60}, 80, kInk, AnchorPreset::TopCenter),
-                          "songlist.title");
-    screen->walletText = Label(root, "", {0, top - 150}, 44, kAccent, AnchorPreset::TopCenter);
-    screen->rows = Rect(root, "Rows", {0, top - 200}, {1080, 1200}, AnchorPreset::TopCenter);
-    Localized(MakeButton(root, "Previous", {-330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter),
-              "button.previous")
-        ->onClick.Add(screen, [screen] { screen->Turn(-1); });
-    Localized(MakeButton(root, "Next", {330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter),
-              "button.next")
-        ->onClick.Add(screen, [screen] { screen->Turn(1); });
-    screen->pageText = Label(root, "", {0, bottom + 95}, 48, kInk, AnchorPreset::BottomCenter, 300);
     return root;
 }
 
@@ -309,7 +210,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Menu, BuildMenuScene);
     RegisterDialogScenes();
     RegisterCalibrationScene();
-    platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
+    RegisterSonglistScreen();
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
@@ -319,12 +220,13 @@ void RegisterGameScenes() {
 }
 
 void UnregisterGameScenes() {
-    for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
-                          SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
+    for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::GamePlay,
+                          SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
     UnregisterChallengeScenes();
     UnregisterDialogScenes();
     UnregisterCalibrationScene();
+    UnregisterSonglistScreen();
     UnregisterLeaderboardScenes();
     platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
@@ -377,6 +279,10 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<AdsManager>()->adsItems.push_back(provider);
     InstallAdsNotice();
     g.manager = g.root->AddComponent<InitGameManager>();
+    // The hidden test panel, above every screen; the song list's title is its test button.
+    Node* testCanvas = Node::Create("TestPanel", g.root);
+    testCanvas->AddComponent<platform::Canvas>()->sortingOrder = 900;
+    TestTool::CreatePanel(testCanvas);
     g.root->SetActive(true);
     return g;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/SonglistScript.h"
 #include "content/Localization.h"
 #include "content/LocationService.h"
 #include "content/SongDataModel.h"
@@ -52,6 +53,7 @@ namespace {
 
 constexpr float kDefaultWait = 10;
 constexpr float kSongLoadWait = 30;  // demo: the song's files may still be coming in
+constexpr float kSettle = 0.5f;      // expect-*: a just-shown screen fills in its texts
 
 bool ParseFloat(const std::string& s, float& out) {
     const char* end = s.data() + s.size();
@@ -232,8 +234,14 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n < 1 || n > 2 || (n == 2 && !ParseFloat(step.args[1], f))) return bad("wait NAME [SECONDS]");
         } else if (c == "wait-seconds" || c == "demo") {
             if (n != 1 || !ParseFloat(step.args[0], f)) return bad(c + " SECONDS");
-        } else if (c == "play-song") {
-            if (n != 1 || !ParseInt(step.args[0], i)) return bad("play-song ID");
+        } else if (c == "play-song" || c == "scroll-to" || c == "buy-song") {
+            if (n != 1 || !ParseInt(step.args[0], i)) return bad(c + " ID");
+        } else if (c == "tab") {
+            if (n != 1) return bad("tab NAME");
+        } else if (c == "expect-stars") {
+            int j = 0;
+            if (n != 2 || !ParseInt(step.args[0], i) || !ParseInt(step.args[1], j))
+                return bad("expect-stars ID N");
         } else if (c == "tap") {
             float g = 0;
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
@@ -324,8 +332,32 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         ParseInt(step.args[0], id);
         const SongDataModel* song = services ? services->GetSongModelWithId(id) : nullptr;
         if (!song) return Fail(step, "no song with id " + step.args[0]);
-        services->PlayGame(std::make_shared<SongDataModel>(*song), GameMode::Normal, "songlist");
-        return Outcome::Done;
+        // Through its row, as a player's tap.
+        const std::string why = SonglistScript::Play(id);
+        if (why.empty()) return Outcome::Done;
+        return elapsed_ < kSettle ? Outcome::Pending : Fail(step, why);
+    }
+    if (c == "tab" || c == "scroll-to" || c == "buy-song") {
+        int id = 0;
+        ParseInt(step.args[0], id);
+        const std::string why = c == "tab"         ? SonglistScript::Tab(step.args[0])
+                                : c == "scroll-to" ? SonglistScript::ScrollTo(id)
+                                                   : SonglistScript::Buy(id);
+        if (why.empty()) return Outcome::Done;
+        // A list that has just opened builds its tabs and rows over its first frames.
+        return elapsed_ < kSettle ? Outcome::Pending : Fail(step, why);
+    }
+    if (c == "expect-stars") {
+        int id = 0, want = 0, shown = 0;
+        ParseInt(step.args[0], id);
+        ParseInt(step.args[1], want);
+        const std::string why = SonglistScript::Stars(id, shown);
+        if (why.empty() && shown == want) return Outcome::Done;
+        // A row filled this frame lays its stars out now; give it a moment.
+        if (elapsed_ < kSettle) return Outcome::Pending;
+        if (!why.empty()) return Fail(step, why);
+        return Fail(
+            step, "song " + step.args[0] + " shows " + std::to_string(shown) + " stars, not " + step.args[1]);
     }
     if (c == "demo") {
         float limit = 0;
@@ -479,6 +511,8 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
     if (c == "expect-text") {
         for (platform::Text* t : VisibleTexts())
             if (t->text().find(step.rest) != std::string::npos) return Outcome::Done;
+        // Rows and marquees take their texts a frame or two after their screen shows.
+        if (elapsed_ < kSettle) return Outcome::Pending;
         return Fail(step, "no visible text reads \"" + step.rest + "\" on " + CurrentScreen());
     }
     if (c == "login") {

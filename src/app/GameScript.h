@@ -5,14 +5,18 @@
 //
 //   wait NAME [SECONDS]   until the screen, a popup or an active node NAME is shown (default 10 s)
 //   wait-seconds S        S seconds of frame time
-//   play-song ID          starts the song as a tap on its row does
+//   play-song ID          presses the play button of the song's row on the song list
+//   tab NAME              presses the song list's tab NAME
+//   scroll-to ID          brings the song's row into view (on a tab that lists it)
+//   buy-song ID           presses the lock of the song's row: buys it, or asks for its ad
+//   expect-stars ID N     the song's row shows N stars (4-6: three stars and 1-3 crowns)
 //   demo SECONDS          plays the current song well for SECONDS (every tile at its moment)
 //   miss                  a tap in an empty lane at the hit line
 //   tap X Y               a tap at canvas point X, Y of the 1080 x 1920 canvas (origin lower left)
 //   tap-text TEXT         clicks the visible button showing TEXT
 //   back                  the back key
 //   screenshot FILE       the next frame as a PNG
-//   expect-text TEXT      some visible text reads TEXT (or contains it)
+//   expect-text TEXT      some visible text reads TEXT (or contains it), within half a second
 //   quit                  leaves as closing the window does
 #include <functional>
 #include <string>

@@ -36,13 +36,13 @@ TEST_F(AdsScript, AWatchedAdGivesFiveDiamondsAndAnEarlyCloseNothing) {
         wait Result 15
         tap-text Songlist
         wait Songlist
-        tap-text 20 diamonds
+        buy-song 144
         wait WatchAds 3
         tap-text Watch
         wait HouseAd 3
         expect-text Reward in
         ad-watch
-        tap-text 20 diamonds
+        buy-song 144
         tap-text Watch
         wait HouseAd 3
         ad-close

@@ -165,8 +165,8 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
                 testing::UnorderedElementsAre("/data/Songs/148OdetoJoyBeethoven.mid",
                                               "/data/Songs/148OdetoJoyBeethoven.mp3"));
     EXPECT_EQ(Run("demo 2\n"), "");
-    EXPECT_THAT(SongEvents(),
-                testing::ElementsAre("song_play 49", "song_start 49", "song_play 148", "song_start 148"));
+    EXPECT_THAT(SongEvents(), testing::ElementsAre("song_play 49", "song_start 49", "song_click null",
+                                                   "song_play 148", "song_start 148"));
 }
 
 // The daily challenge against the real score server (SQLite, a free port on 127.0.0.1): the first

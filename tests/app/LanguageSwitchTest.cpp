@@ -57,9 +57,10 @@ TEST_F(Languages, SwitchRelabelsTheOpenSongListAndResultAndEveryLabelFits) {
         const char* next;
     };
     const Case cases[] = {
-        {"French", "<b>Liste des chansons</b>", "Suivant"},
-        {"Vietnamese", "<b>Danh sách bài hát</b>", "Trang sau"},
-        {"English", "<b>Songlist</b>", "Next"},
+        // The rows' play buttons.
+        {"French", "<b>Liste des chansons</b>", "Jouer"},
+        {"Vietnamese", "<b>Danh sách bài hát</b>", "Chơi"},
+        {"English", "<b>Songlist</b>", "Play"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(LocationService::SetLanguage(c.language));

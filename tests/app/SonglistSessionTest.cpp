@@ -1,0 +1,160 @@
+// A first session on the song list, scripted end to end: the built content on a local content server
+// (songs and house ads), the tutorial, a diamond song bought, an ad song unlocked by a house ad
+// watched to its end and played, and its stars on the list and in the stored profile.
+// TILES_SCREENSHOT_DIR keeps the frames as PNG files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/GameScenes.h"
+#include "app/GameScript.h"
+#include "platform/audio/desktop/DesktopAudio.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/AttachWindow.h"
+#include "platform/input/InputSystem.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/desktop/ContentServer.h"
+#include "platform/net/desktop/CurlTransport.h"
+#include "platform/render/HeadlessWindow.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Screen.h"
+#include "platform/render/desktop/DesktopGraphics.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Storage.h"
+#include "session/GameServices.h"
+#include "session/UserDataHelper.h"
+#include "support/RunTiles.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Built(const std::string& sub) {
+    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
+}
+
+struct SonglistSession : testing::Test {
+    TempDataDir data;
+    platform::ContentServer server{Built("content")};
+    std::unique_ptr<platform::Engine> engine;
+    platform::HeadlessWindow window{270, 480};
+    GameScene game;
+
+    void SetUp() override {
+        platform::Log::SetPrinting(false);
+        ASSERT_TRUE(server.Start().ok());
+        // The built catalogue names the default server; this one listens on a free port.
+        const std::string catalogue =
+            *platform::File::ReadAll(Built("content/data/Configs/songdata_global.txt"));
+        server.Handle("GET", "/data/Configs/songdata_global.txt", [this, catalogue](const auto&) {
+            std::string text = catalogue;
+            const std::string from = "http://127.0.0.1:8080", to = server.Url();
+            for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
+                text.replace(p, from.size(), to);
+            return platform::ContentServer::Response{200, text};
+        });
+        setenv("TILES_CONTENT_SERVER", server.Url().c_str(), 1);
+        setenv("TILES_ASSETS_DIR", Built("").c_str(), 1);
+        platform::Http::SetReachabilityProbe([] { return true; });
+        platform::InstallDesktopGraphics();
+        platform::InstallDesktopAudio(platform::Storage::DataDir());
+        engine = std::make_unique<platform::Engine>();
+        // Drawn only for a screenshot: a long session stays quick under the sanitizers.
+        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
+        platform::Screen::width = window.width();
+        platform::Screen::height = window.height();
+        platform::CurlTransport::Install(*engine);
+        game = BuildGameScene();
+    }
+    void TearDown() override {
+        engine.reset();
+        UnregisterGameScenes();
+        platform::Http::SetReachabilityProbe(nullptr);
+        unsetenv("TILES_CONTENT_SERVER");
+        unsetenv("TILES_ASSETS_DIR");
+        platform::Log::SetPrinting(true);
+    }
+    std::string Run(const std::string& text) {
+        auto steps = ParseGameScript(text);
+        EXPECT_TRUE(steps) << steps.error();
+        if (!steps) return "no script";
+        GameScript script(std::move(*steps),
+                          {[this] { platform::AttachWindow(*engine, &window); },
+                           [this](const std::string& file) {
+                               platform::Status saved = platform::SaveFramePng(window.device(), file);
+                               platform::AttachWindow(*engine, nullptr);
+                               engine->GetSystem<platform::InputSystem>().SetWindow(&window);
+                               return saved;
+                           },
+                           nullptr},
+                          false);
+        for (int i = 0; i < 60 * 300; ++i) {
+            engine->Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // the network's threads
+            if (!script.AfterFrame()) break;
+        }
+        return script.failure();
+    }
+    UserDataModel& Profile() { return *game.profile->user_data; }
+};
+
+TEST_F(SonglistSession, BuysUnlocksWithAWatchedAdPlaysAndTheListShowsTheStars) {
+    const char* dir = std::getenv("TILES_SCREENSHOT_DIR");
+    auto shot = [&](const char* name) {
+        return dir ? "wait-seconds 0.5\nscreenshot " + std::string(dir) + "/" + name + "\n" : std::string();
+    };
+    ASSERT_EQ(Run(R"(
+        wait GamePlay 20    # the tutorial song, at once
+        demo 6
+        miss
+        wait Result 5
+        tap-text Songlist
+        wait Songlist
+        expect-text Ode to Joy
+    )" + shot("session-1-list.png")),
+              "");
+    // The diamonds a watch-ads popup would give, so the 20-diamond song is in reach.
+    game.services->RewardAdDiamonds(20 - Profile().diamond);
+    ASSERT_EQ(Run("buy-song 144\nexpect-text 0 diamonds\n" + shot("session-2-bought.png") +
+                  "tab piano\nbuy-song 31\nwait HouseAd 10\n" + shot("session-3-ad.png") + "ad-watch\n"),
+              "");
+    EXPECT_TRUE(Profile().isSongBought(144));
+    EXPECT_TRUE(Profile().isSongBought(31));
+    ASSERT_EQ(Run(R"(
+        wait GamePlay 20
+        demo 22
+        miss
+        wait Result 5
+        tap-text Songlist
+        wait Songlist
+    )"),
+              "");
+    const UserDataSong* best = Profile().GetSongPlayed(31);
+    ASSERT_NE(best, nullptr);
+    EXPECT_GT(best->star, 0);
+    EXPECT_EQ(
+        Run("tab piano\nexpect-stars 31 " + std::to_string(best->star) + "\n" + shot("session-4-stars.png")),
+        "");
+
+    // The stored profile says the same.
+    engine->SetApplicationPaused(true);
+    engine->Frame();
+    const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf(UserDataHelper::PROFILE_KEY));
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    const auto stored = nlohmann::json::parse(dump.out);
+    EXPECT_THAT(stored["song_buy"], testing::UnorderedElementsAre(144, 31));
+    bool found = false;
+    for (const auto& song : stored["song_data"])
+        if (song["id"] == 31) {
+            found = true;
+            EXPECT_EQ(song["star"], best->star);
+        }
+    EXPECT_TRUE(found) << dump.out;
+}
+
+}  // namespace
