@@ -9,6 +9,7 @@
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "content/WebRequest.h"
+#include "gameplay/continue/GUIContinue.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -33,6 +34,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/result/ResultScreen.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -137,26 +139,10 @@ Node* BuildSongList(Node* parent) {
     return root;
 }
 
-// "GamePlay": the play screen for the run's song, under its loader. With no continue screen yet, a
-// miss ends the run a second later, as a declined continue does.
+// "GamePlay": the play screen for the run's song, under its loader, with the continue screen.
 class GamePlayScreen : public platform::ScreenController {
 public:
     PlayScreen play;
-    bool finishing = false;
-
-    void OnEnable() override {
-        ScreenController::OnEnable();
-        GamePlayCtrl::OnGameMissTile.Add(this, [this] {
-            if (!finishing) StartCoroutine(FinishAfterMiss());
-        });
-    }
-    void OnDisable() override { GamePlayCtrl::OnGameMissTile.Remove(this); }
-
-    platform::Task FinishAfterMiss() {
-        finishing = true;
-        co_await platform::Seconds{1.0f};
-        if (GameServices* s = GameServices::instance) s->FinishGame();
-    }
 };
 
 Node* BuildGamePlay(Node* parent) {
@@ -165,6 +151,7 @@ Node* BuildGamePlay(Node* parent) {
     GameServices* services = GameServices::instance;
     if (!services) return root;
     screen->play = PlayScreen::Build(services->run, root);
+    GUIContinue::Build(root);
 
     Node* canvasNode = Node::Create("LoadSongFile", root);
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
@@ -197,40 +184,7 @@ Node* BuildGamePlay(Node* parent) {
     return root;
 }
 
-// "Result": applies the run to the profile and shows it; one button back to the list.
-class ResultScreen : public platform::ScreenController {
-public:
-    platform::Text* summary = nullptr;
-
-    void OnShow() override {
-        GameServices* s = GameServices::instance;
-        if (!s) return;
-        SessionGameData& run = s->sessionData;
-        // The end-of-run bonuses: a diamond per hundred tiles, a point of experience per tile.
-        run.diamondCollected += run.totalTile / 100;
-        run.expCollected += run.totalTile;
-        s->RewardWhenGameFinish();
-        if (summary)
-            summary->SetText(run.SongName() + "\nScore " + std::to_string(run.score) + "   Tiles " +
-                             std::to_string(run.totalTile) + "\n+" + std::to_string(run.diamondCollected) +
-                             " diamonds   +" + std::to_string(run.expCollected) + " exp");
-    }
-    void OnKeyBack() override {
-        if (GameServices* s = GameServices::instance) s->GoHome();
-    }
-};
-
-Node* BuildResult(Node* parent) {
-    Node* root = ScreenRoot("Result", parent, kInk);
-    auto* screen = root->AddComponent<ResultScreen>();
-    Label(root, "<b>Result</b>", {0, 500}, 110, Color::white());
-    screen->summary = Label(root, "", {0, 150}, 56, Color::white(), AnchorPreset::Center, 1000);
-    screen->summary->node()->GetComponent<platform::RectTransform>()->sizeDelta = {1000, 400};
-    MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent)->onClick.Add(screen, [] {
-        if (GameServices* s = GameServices::instance) s->GoHome();
-    });
-    return root;
-}
+Node* BuildResult(Node* parent) { return ResultScreen::Build(parent); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/SongDataModel.h"
+#include "gameplay/continue/GUIContinue.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -123,6 +124,17 @@ bool MissPoint(platform::Vec2& out) {
     return true;
 }
 
+// The continue screen of the play screen, when it is up.
+GUIContinue* ShownContinue() {
+    auto* gui = platform::Engine::Current()->root()->GetComponentInChildren<GUIContinue>(false);
+    return gui && gui->IsShown() ? gui : nullptr;
+}
+
+platform::Button* ButtonOn(Node* n) {
+    auto* b = n ? n->GetComponent<platform::Button>() : nullptr;
+    return b && b->isActiveAndEnabled() && b->IsInteractable() ? b : nullptr;
+}
+
 Node* PlayRoot(GamePlayCtrl& ctrl) {
     Node* n = ctrl.node();
     return n->parent() ? n->parent() : n;
@@ -177,7 +189,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
-        } else if (c == "miss" || c == "back" || c == "quit") {
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "continue-diamonds" ||
+                   c == "continue-ad" || c == "give-up") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -254,8 +267,10 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         GamePlayCtrl* ctrl = GamePlayCtrl::instance;
         if (phase_ == 0) {
             TileStart* start = ctrl && ctrl->tilePool ? ctrl->tilePool->GetTileStart() : nullptr;
+            // Also a run waiting after a continue or on a free revive: the first touch goes on with it.
             const bool ready =
                 ctrl && (ctrl->gameState == GameState::Playing ||
+                         (ctrl->gameState == GameState::Ready && !ShownContinue()) ||
                          (ctrl->gameState == GameState::Init && start && start->node()->activeInHierarchy()));
             if (!ready) {
                 if (elapsed_ >= kSongLoadWait)
@@ -305,6 +320,34 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             return Outcome::Pending;
         }
         Pointer(platform::WindowEventType::PointerUp, point);
+        return Outcome::Done;
+    }
+    if (c == "continue-diamonds" || c == "continue-ad" || c == "give-up") {
+        GUIContinue* gui = ShownContinue();
+        if (!gui) {
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step,
+                            "waited " + Seconds(kDefaultWait) + " s for Continue, still " + CurrentScreen());
+            return Outcome::Pending;
+        }
+        if (c == "give-up") {
+            // The skip button shows once half the countdown has gone.
+            platform::Button* skip = ButtonOn(gui->skipBtn);
+            if (!skip)
+                return elapsed_ >= kDefaultWait ? Fail(step, "the skip button never showed")
+                                                : Outcome::Pending;
+            skip->Click();
+            return Outcome::Done;
+        }
+        if (c == "continue-diamonds") {
+            platform::Button* pay = ButtonOn(gui->diamondGroup);
+            if (!pay)
+                return Fail(step,
+                            "no diamond option: the price is " + std::to_string(gui->Price()) + " diamonds");
+            pay->Click();
+            return Outcome::Done;
+        }
+        gui->ShowAdForContinue();
         return Outcome::Done;
     }
     if (c == "tap-text") {

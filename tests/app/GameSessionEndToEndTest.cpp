@@ -120,6 +120,7 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
     EXPECT_EQ(Run(R"(
         wait GamePlay 20
         demo 30
+        give-up
         wait Result 10
         tap-text Songlist
         wait Songlist
@@ -154,8 +155,8 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
                 testing::UnorderedElementsAre("/data/Songs/148OdetoJoyBeethoven.mid",
                                               "/data/Songs/148OdetoJoyBeethoven.mp3"));
     EXPECT_EQ(Run("demo 2\n"), "");
-    EXPECT_THAT(SongEvents(),
-                testing::ElementsAre("song_play 49", "song_start 49", "song_play 148", "song_start 148"));
+    EXPECT_THAT(SongEvents(), testing::ElementsAre("song_play 49", "song_start 49", "song_end 49",
+                                                   "song_play 148", "song_start 148"));
 }
 
 }  // namespace
