@@ -208,7 +208,9 @@ void GUIContinue::OnAdsEvent(ADS_EVENT adsEvent, const std::shared_ptr<AdsData>&
         HideOverlay();
         isCountdown = false;
         LogContinue(AnalyticHelper::EventName::CONTINUE, "ads");
-    } else {
+    } else if (adsEvent != ADS_EVENT::REWARDED_ADS_OPEN) {
+        // Failed, not available or closed without the reward. An ad that has just opened keeps the
+        // countdown frozen: our ads play above a running game, which a phone's would pause.
         isCountdown = true;
     }
 }
