@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -560,6 +561,56 @@ TEST_F(RunEnd, ReplayStartsTheSongAgainFromTheResult) {
     EXPECT_EQ(Screen(), SceneConstant::GamePlay);
     EXPECT_EQ(game.services->sessionData.placement, "result");
     EXPECT_EQ(game.services->sessionData.SongId(), 49);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunEnd, AScriptedRunContinuesTwiceGivesUpAndTheStoredProfileHoldsIt) {
+    Start();
+    const int32_t diamonds = Profile().diamond;
+    auto steps = ParseGameScript(R"(
+        demo 4
+        miss
+        continue-diamonds
+        demo 3
+        miss
+        continue-ad
+        demo 3
+        miss
+        give-up
+        wait Result 5
+        expect-text BEST
+    )");
+    ASSERT_TRUE(steps) << steps.error();
+    GameScript script(std::move(*steps), {}, false);
+    for (int i = 0; i < 60 * 120; ++i) {
+        h->Frame();
+        if (!script.AfterFrame()) break;
+    }
+    ASSERT_EQ(script.failure(), "") << "state " << static_cast<int>(GamePlayCtrl::instance->gameState)
+                                    << " shown " << Gui()->IsShown() << " revive "
+                                    << GamePlayCtrl::instance->tileFreeRevive->IsShown() << " count "
+                                    << game.services->sessionData.continueCount;
+    const SessionGameData& run = game.services->sessionData;
+    EXPECT_EQ(run.continueCount, 2);
+    EXPECT_GT(run.totalTile, 10);
+    EXPECT_THAT(tape->Named("continue"),
+                testing::ElementsAre(testing::HasSubstr("type=diamond"), testing::HasSubstr("type=ads")));
+
+    // Saved as going to the background saves it, and read back by the command line tool.
+    h->engine.SetApplicationPaused(true);
+    h->Frame();
+    const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf("USERDATA_PROFILE"));
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    const auto stored = nlohmann::json::parse(dump.out);
+    EXPECT_EQ(stored["diamond"], diamonds - 2 + run.diamondCollected);
+    EXPECT_EQ(stored["exp"], run.totalTile);
+    EXPECT_EQ(stored["total_tile"], run.totalTile);
+    ASSERT_EQ(stored["song_data"].size(), 1u);
+    EXPECT_EQ(stored["song_data"][0]["id"], 49);
+    EXPECT_EQ(stored["song_data"][0]["score"], run.score);
 }
 
 }  // namespace
