@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/GameScenes.h"
@@ -24,6 +27,7 @@
 #include "gameplay/tiles/TileFreeRevive.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/APIClient.h"
 #include "online/AnalyticBase.h"
 #include "online/AnalyticHelper.h"
 #include "online/ads/AdsBase.h"
@@ -32,6 +36,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/desktop/ContentServer.h"
 #include "platform/net/desktop/CurlTransport.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodec.h"
@@ -439,12 +444,33 @@ TEST_F(RunEnd, AChallengeRunEndsOnItsFirstMiss) {
     h->engine.RunSeconds(0.6f);
     game.services->PlayChallengeMode(49);
     h->engine.RunSeconds(1.0f);
+    // The score server on this machine takes the run's score.
+    platform::ContentServer scores{dir->path()};
+    std::mutex m;
+    std::string posted;
+    scores.Handle("POST", "/addme", [&](const platform::ContentServer::Request& r) {
+        std::lock_guard lock(m);
+        auto it = r.params.find("data");
+        posted = it == r.params.end() ? "" : it->second;
+        return platform::ContentServer::Response{200, "{}"};
+    });
+    ASSERT_TRUE(scores.Start().ok());
+    APIClient::instance->url = scores.Url() + "/";
+    platform::Http::SetForcedOffline(false);
+    game.services->sessionData.score = 77;
     Release();
     Miss();
     EXPECT_TRUE(Gui()->isFinished);
     h->engine.RunSeconds(1.0f);
     ASSERT_EQ(Screen(), SceneConstant::Result);
     EXPECT_FALSE(Active(Result()->replay));
+    ASSERT_TRUE(RunUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard lock(m);
+        return !posted.empty();
+    }));
+    EXPECT_EQ(nlohmann::json::parse(posted)["score"], 77);
+    platform::Http::SetForcedOffline(true);
     Result()->GoHome();
     EXPECT_THAT(tape->Named("menu_click"), testing::ElementsAre("menu_click tab=challenge placement=result"));
     h->engine.RunSeconds(1.0f);
@@ -593,6 +619,8 @@ TEST_F(RunEnd, AScriptedRunContinuesTwiceGivesUpAndTheStoredProfileHoldsIt) {
                                     << " shown " << Gui()->IsShown() << " revive "
                                     << GamePlayCtrl::instance->tileFreeRevive->IsShown() << " count "
                                     << game.services->sessionData.continueCount;
+    ASSERT_NE(Result(), nullptr);
+    EXPECT_THAT(Result()->tapTimingUI->text(), testing::HasSubstr(" ms"));  // how the demo's taps came
     const SessionGameData& run = game.services->sessionData;
     EXPECT_EQ(run.continueCount, 2);
     EXPECT_GT(run.totalTile, 10);
