@@ -9,7 +9,7 @@
 namespace score {
 namespace {
 
-const char* kSchema = R"(
+const char* kPostgresSchema = R"(
 CREATE TABLE IF NOT EXISTS challenges (day TEXT PRIMARY KEY, song INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS entries (
   day TEXT NOT NULL, id TEXT NOT NULL, name TEXT NOT NULL, sub TEXT NOT NULL,
@@ -99,7 +99,7 @@ public:
         try {
             pqxx::connection c{url_};
             pqxx::work w{c};
-            w.exec(kSchema);
+            w.exec(kPostgresSchema);
             w.commit();
             return {};
         } catch (const std::exception& e) {

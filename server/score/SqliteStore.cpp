@@ -9,7 +9,7 @@
 namespace score {
 namespace {
 
-const char* kSchema = R"(
+const char* kSqliteSchema = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS challenges (day TEXT PRIMARY KEY, song INTEGER NOT NULL);
@@ -168,7 +168,7 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const std::string& path) {
     }
     sqlite3_busy_timeout(db, 5000);
     char* err = nullptr;
-    if (sqlite3_exec(db, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(db, kSqliteSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string why = err ? err : "schema";
         sqlite3_free(err);
         sqlite3_close_v2(db);

@@ -21,7 +21,6 @@
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
-#include "gameplay/sound/TapTiming.h"
 #include "gameplay/themes/ThemeLibrary.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -231,8 +230,6 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
-    // The player's calibrated lateness of the sound (`tiles calibrate`) comes off the song clock.
-    audio.SetUserOffset(-platform::PlayerPrefs::GetFloat(TapTiming::kAudioOffsetKey, 0.0f) / 1000.0);
     RunCounts counts;
     counts.Listen();
     LocalPlaySession run;

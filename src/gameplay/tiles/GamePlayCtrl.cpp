@@ -24,6 +24,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/storage/PlayerPrefs.h"
 #include "session/PlaySession.h"
 
 void GamePlayCtrl::OnInitSongFile(platform::AudioClipPtr clip) {
@@ -89,6 +90,7 @@ void GamePlayCtrl::OnGamePlayStart() {
     speedAddToLoop = 1.0f;
     currentLoop = 0;
     cameraSpeed = CameraSpeed();
+    ReadCalibration();
     if (audioPlayer) audioPlayer->Scale(1.0f);
     if (themeSetting) themeSetting->OnInitTheme();
     if (tilePool) tilePool->CachePoolTileForNewGame(themeSetting ? themeSetting->currentTheme : nullptr);
@@ -142,8 +144,13 @@ void GamePlayCtrl::Update() {
     AddTileSyncMusic();
     LogicGamePlay();
     if (gameState != GameState::Playing) return;  // a miss: the rewind owns the camera now
-    vecForwardCam.y = CameraHeightAt(SongTime());
-    if (gameCamera) gameCamera->node()->SetPosition(vecForwardCam);
+    const double now = SongTime();
+    vecForwardCam.y = CameraHeightAt(now);
+    if (gameCamera) {
+        platform::Vec3 drawn = vecForwardCam;
+        drawn.y = CameraHeightAt(now + visualLead);
+        gameCamera->node()->SetPosition(drawn);
+    }
     if (session) session->AddPlayTime(platform::Time::deltaTime);
 }
 
@@ -198,6 +205,7 @@ float GamePlayCtrl::SpawnHeight(const NoteGroup& row) const {
 void GamePlayCtrl::LogicGamePlay() {
     if (!alignCamera || !alignCamera->bottom) return;
     const float bottomY = alignCamera->bottom->position().y;
+    const float missY = bottomY - DrawLead();  // a miss counts on the song clock, not the drawing
     const auto rows = static_cast<int32_t>(list_group_notes.size());
     for (size_t i = 0; i < tileActives.size();) {
         TileData* tile = tileActives[i];
@@ -214,7 +222,7 @@ void GamePlayCtrl::LogicGamePlay() {
                 if (rows > 0 && currentNoteData >= rows && tileActives.empty()) NewLoop();
                 continue;
             }
-        } else if (tile->GetHeight() + tilePerPixel < bottomY) {
+        } else if (tile->GetHeight() + tilePerPixel < missY) {
             if (!isAutoMode) {
                 OnMissTile(*tile);
                 return;
@@ -336,6 +344,21 @@ void GamePlayCtrl::AnchorCamera(double songTime, float height) {
 float GamePlayCtrl::CameraHeightAt(double songTime) const {
     const double elapsed = std::max(0.0, songTime - anchorTime_);
     return anchorHeight_ + static_cast<float>(static_cast<double>(cameraSpeed * speedAddToLoop) * elapsed);
+}
+
+float GamePlayCtrl::DrawLead() const {
+    if (gameState != GameState::Playing || !gameCamera) return 0.0f;
+    return gameCamera->node()->position().y - vecForwardCam.y;
+}
+
+void GamePlayCtrl::ReadCalibration() {
+    // The player's calibration (`tiles calibrate`, the settings): the sound's lateness comes off the
+    // song clock, the picture's is drawn ahead. Bounded so a damaged setting cannot wreck a run.
+    const auto ms = [](const char* key) {
+        return std::clamp(static_cast<double>(platform::PlayerPrefs::GetFloat(key, 0.0f)), -300.0, 300.0);
+    };
+    platform::AudioSystem::Current().SetUserOffset(-ms(TapTiming::kAudioOffsetKey) / 1000.0);
+    visualLead = ms(TapTiming::kVisualOffsetKey) / 1000.0;
 }
 
 float GamePlayCtrl::HitLineOffset() const {

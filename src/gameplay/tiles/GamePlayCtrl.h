@@ -116,6 +116,10 @@ public:
     bool musicFollowsChart = false;
     // Seconds from a start request to the moment the recording can be heard from the requested place.
     double StartLead() const;
+    // Seconds the picture is drawn ahead of the song clock: the display's calibrated delay (stored
+    // preference, read at each song's start). Only the drawing leads; taps and misses are judged on
+    // the song clock itself.
+    double visualLead = 0;
 
     // Rows placed since the song started, over every loop.
     int64_t RowsSpawned() const;
@@ -137,11 +141,14 @@ private:
     void RecycleActives();
     void OnMoveCameraToTile(TileData& tile);
     void SeekMusicToTileAndPlay(TileData& tile);
+    void ReadCalibration();
 
     void AnchorCamera(double songTime, float height);
     float HitLineOffset() const;
     // How far the judging point moves for the event being handled (0 without a time stamp).
     float EventShift() const;
+    // How far the drawn camera stands above the song clock's camera (the visual lead while playing).
+    float DrawLead() const;
 
     std::function<bool(TileData&)> hitRule_;
     double anchorTime_ = 0;  // song time at which the camera stood at anchorHeight_

@@ -12,6 +12,9 @@ namespace platform {
 
 class AudioDecoders {
 public:
+    // A decoded clip holds at most this many samples (all channels): a 2 GB allocation at worst.
+    static constexpr size_t kMaxSamples = 256ull * 1024 * 1024;
+
     using Sniff = bool (*)(std::string_view bytes);
     using Decode = std::function<Expected<AudioClipPtr>(std::string_view bytes, std::string name)>;
 

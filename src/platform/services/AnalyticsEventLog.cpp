@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-AnalyticsEventLog* g_current = nullptr;
+AnalyticsEventLog* g_eventLog = nullptr;
 
 struct EventLine {
     double time = 0;  // seconds since 1970, to the millisecond
@@ -38,8 +38,8 @@ long FileSize(const std::string& path) {
 
 }  // namespace
 
-AnalyticsEventLog* AnalyticsEventLog::Current() { return g_current; }
-void AnalyticsEventLog::SetCurrent(AnalyticsEventLog* log) { g_current = log; }
+AnalyticsEventLog* AnalyticsEventLog::Current() { return g_eventLog; }
+void AnalyticsEventLog::SetCurrent(AnalyticsEventLog* log) { g_eventLog = log; }
 
 AnalyticsEventLog::AnalyticsEventLog(std::string path, size_t limitBytes)
     : path_(path.empty() ? Storage::PathOf("analytics.jsonl") : std::move(path)), limitBytes_(limitBytes) {}

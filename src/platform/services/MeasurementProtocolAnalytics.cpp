@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-AnalyticsBackend* g_current = nullptr;
+AnalyticsBackend* g_analyticsBackend = nullptr;
 
 struct MpEvent {
     std::string name;
@@ -54,8 +54,8 @@ std::string Cut(const std::string& text, size_t n) { return text.size() <= n ? t
 
 }  // namespace
 
-AnalyticsBackend* AnalyticsBackend::Current() { return g_current; }
-void AnalyticsBackend::SetCurrent(AnalyticsBackend* backend) { g_current = backend; }
+AnalyticsBackend* AnalyticsBackend::Current() { return g_analyticsBackend; }
+void AnalyticsBackend::SetCurrent(AnalyticsBackend* backend) { g_analyticsBackend = backend; }
 
 bool IsValidAnalyticsName(const std::string& name) {
     if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;

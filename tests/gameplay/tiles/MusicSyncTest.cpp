@@ -4,10 +4,12 @@
 
 #include "gameplay/PlayHarness.h"
 #include "gameplay/TinyMidi.h"
+#include "gameplay/sound/TapTiming.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/CaptureAudioDevice.h"
+#include "platform/storage/PlayerPrefs.h"
 
 namespace {
 
@@ -174,4 +176,27 @@ TEST(MusicSync, TapStampedBetweenFramesIsJudgedAtItsStamp) {
         ASSERT_TRUE(row0->isTapped);
         EXPECT_EQ(h.run.record.perfectStreak, c.perfect ? 1 : 0) << "tap " << at << " s after the frame";
     }
+}
+
+TEST(MusicSync, CalibratedOffsetsMoveThePictureAndTheClockNotTheJudging) {
+    // A display 30 ms late: the tiles are drawn 30 ms ahead, the music stays on the song clock and
+    // the tile at the line is still judged at the clock's time.
+    platform::PlayerPrefs::SetFloat(TapTiming::kVisualOffsetKey, 30.0f);
+    platform::PlayerPrefs::SetFloat(TapTiming::kAudioOffsetKey, 12.0f);
+    SyncHarness h;
+    h.StartAndRelease();
+    platform::PlayerPrefs::DeleteKey(TapTiming::kVisualOffsetKey);
+    platform::PlayerPrefs::DeleteKey(TapTiming::kAudioOffsetKey);
+    EXPECT_NEAR(h.audio.userOffset(), -0.012, 1e-6);
+    h.TapLate(*h.Row(0), 0.0f);
+    h.ctrl->isAutoMode = true;
+    h.Step(60);
+    EXPECT_NEAR(h.CameraY() - h.ctrl->CameraHeightAt(h.audio.songTime()), h.ctrl->GetGameSpeed() * 0.030,
+                0.01);
+    EXPECT_NEAR(h.Difference(), 0.0, 0.002) << "the music follows the song clock, not the picture";
+    EXPECT_EQ(h.misses, 0);
+    h.Step(1);  // a later start reads the settings again
+    h.StartAndRelease();
+    EXPECT_EQ(h.ctrl->visualLead, 0.0);
+    EXPECT_EQ(h.audio.userOffset(), 0.0);
 }

@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kMaxSamples = 256ull * 1024 * 1024;
-
 struct Handle {
     mpg123_handle* h = nullptr;
     ~Handle() {
@@ -58,7 +56,7 @@ Expected<AudioClipPtr> Mp3Decoder::Decode(std::string_view bytes, std::string na
         int r = mpg123_read(d.h, out.data(), out.size(), &done);
         if (done > 0) {
             const size_t n = done / sizeof(float);
-            if (pcm.size() + n > kMaxSamples) return MakeError("MP3 too long");
+            if (pcm.size() + n > AudioDecoders::kMaxSamples) return MakeError("MP3 too long");
             const auto* f = reinterpret_cast<const float*>(out.data());
             pcm.insert(pcm.end(), f, f + n);
         }

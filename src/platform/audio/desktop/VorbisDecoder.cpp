@@ -5,11 +5,9 @@
 
 #include <vector>
 
-namespace platform {
+#include "platform/audio/AudioDecoders.h"
 
-namespace {
-constexpr size_t kMaxSamples = 256ull * 1024 * 1024;
-}
+namespace platform {
 
 bool VorbisDecoder::LooksLikeOgg(std::string_view bytes) {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS";
@@ -33,7 +31,7 @@ Expected<AudioClipPtr> VorbisDecoder::Decode(std::string_view bytes, std::string
         const int frames = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(),
                                                                     static_cast<int>(chunk.size()));
         if (frames <= 0) break;
-        if (pcm.size() + static_cast<size_t>(frames) * channels > kMaxSamples) {
+        if (pcm.size() + static_cast<size_t>(frames) * channels > AudioDecoders::kMaxSamples) {
             stb_vorbis_close(v);
             return MakeError("Ogg file too long");
         }

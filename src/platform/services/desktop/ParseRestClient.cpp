@@ -22,7 +22,7 @@ struct Transfer {
     const std::atomic<bool>* stopping = nullptr;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+size_t OnAnswerBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     if (t->body.size() + n > kMaxAnswerBytes) {
@@ -33,7 +33,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnAnswerProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     return t->stopping && t->stopping->load() ? 1 : 0;
 }
@@ -177,10 +177,10 @@ CloudAnswer ParseRestClient::Perform(const Job& job, const CloudSettings& settin
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, job.body.c_str());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnAnswerBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnAnswerProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode result = curl_easy_perform(e);
