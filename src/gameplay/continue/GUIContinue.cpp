@@ -31,7 +31,7 @@ using namespace uikit;
 namespace {
 
 // Takes the taps on the shade around the buttons.
-class BackgroundTap : public platform::Component, public platform::IPointerClickHandler {
+class ContinueBackgroundTap : public platform::Component, public platform::IPointerClickHandler {
 public:
     GUIContinue* owner = nullptr;
     void OnPointerClick(platform::PointerEventData&) override {
@@ -39,10 +39,12 @@ public:
     }
 };
 
-SessionGameData* Run() { return GameServices::instance ? &GameServices::instance->sessionData : nullptr; }
+SessionGameData* ContinuedRun() {
+    return GameServices::instance ? &GameServices::instance->sessionData : nullptr;
+}
 
 // The run goes to its end: the result screen shows how its taps were timed.
-void EndRun() {
+void EndContinuedRun() {
     GameServices* services = GameServices::instance;
     if (!services) return;
     if (GamePlayCtrl* ctrl = GamePlayCtrl::instance)
@@ -60,7 +62,7 @@ GUIContinue* GUIContinue::Build(Node* parent) {
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 30;  // above the play display
     Node* shade = Rect(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll);
     Panel(shade, {0.06f, 0.07f, 0.12f, 0.86f});
-    shade->AddComponent<BackgroundTap>()->owner = gui;
+    shade->AddComponent<ContinueBackgroundTap>()->owner = gui;
 
     Label(canvasNode, "<b>" + Localization::Get("continue_title", "Continue?") + "</b>", {0, 640}, 96,
           Color::white());
@@ -242,18 +244,18 @@ void GUIContinue::OnBackgroundClick() {
 void GUIContinue::FinishGame() {
     isCountdown = false;
     isFinished = true;
-    EndRun();
+    EndContinuedRun();
 }
 
 platform::Task GUIContinue::FinishGameWithDelay() {
     isCountdown = false;
     isFinished = true;
     co_await platform::Seconds{1.0f};  // game time; the task dies with the play screen
-    EndRun();
+    EndContinuedRun();
 }
 
 void GUIContinue::LogContinue(const char* eventName, const char* type) {
-    const SessionGameData* run = Run();
+    const SessionGameData* run = ContinuedRun();
     if (!run) return;
     AnalyticHelper::Log(eventName,
                         {"id", int64_t{run->SongId()}, "name", run->SongName(), "continue_count",
@@ -262,7 +264,7 @@ void GUIContinue::LogContinue(const char* eventName, const char* type) {
 }
 
 void GUIContinue::LogTimed(const char* eventName) {
-    const SessionGameData* run = Run();
+    const SessionGameData* run = ContinuedRun();
     if (!run) return;
     AnalyticHelper::Log(eventName, {"id", int64_t{run->SongId()}, "name", run->SongName(), "continue_count",
                                     int64_t{run->continueCount}, "score", int64_t{run->score}, "star",

@@ -33,18 +33,18 @@ using namespace uikit;
 
 namespace {
 
-constexpr Color kGold{1.0f, 0.79f, 0.25f, 1};
-constexpr Color kDiamond{0.31f, 0.82f, 1.0f, 1};
+constexpr Color kResultGold{1.0f, 0.79f, 0.25f, 1};
+constexpr Color kResultDiamond{0.31f, 0.82f, 1.0f, 1};
 
-std::shared_ptr<platform::Sprite> Icon(const char* name) {
+std::shared_ptr<platform::Sprite> ResultIcon(const char* name) {
     return platform::Resources::LoadOptionalSprite(std::string("art/icons/") + name);
 }
 
-StarCrowState* IconRow(Node* parent, const char* name, const char* lit, const char* dim, Color plain) {
+StarCrowState* ResultIconRow(Node* parent, const char* name, const char* lit, const char* dim, Color plain) {
     Node* row = Rect(parent, name, {0, 0}, {600, 170});
     auto* state = row->AddComponent<StarCrowState>();
-    state->sActive = Icon(lit);
-    state->sInactive = Icon(dim);
+    state->sActive = ResultIcon(lit);
+    state->sInactive = ResultIcon(dim);
     for (int k = 0; k < 3; ++k) {
         Node* icon = Rect(row, "Icon", {(k - 1) * 190.0f, k == 1 ? 20.0f : 0.0f}, {160, 160});
         platform::Image* img = Panel(icon, state->sActive ? Color::white() : plain);
@@ -54,7 +54,7 @@ StarCrowState* IconRow(Node* parent, const char* name, const char* lit, const ch
     return state;
 }
 
-VSValue TextBinding(std::string property, platform::Text* target, std::vector<std::string> values) {
+VSValue ResultTextBinding(std::string property, platform::Text* target, std::vector<std::string> values) {
     VSValue v;
     v.property = std::move(property);
     v.target = target;
@@ -62,7 +62,7 @@ VSValue TextBinding(std::string property, platform::Text* target, std::vector<st
     return v;
 }
 
-std::string Rgba(Color c) {
+std::string ResultRgba(Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
            std::to_string(c.a);
 }
@@ -77,8 +77,8 @@ Node* ResultScreen::Build(Node* parent) {
 
     Node* stars = Rect(root, "StarBar", {0, 520}, {600, 200});
     screen->starBar = stars->AddComponent<StarCrownLayout>();
-    screen->starBar->starBar = IconRow(stars, "Stars", "star", "star_empty", kGold);
-    screen->starBar->crownBar = IconRow(stars, "Crowns", "crown", "crown_empty", kGold);
+    screen->starBar->starBar = ResultIconRow(stars, "Stars", "star", "star_empty", kResultGold);
+    screen->starBar->crownBar = ResultIconRow(stars, "Crowns", "crown", "crown_empty", kResultGold);
 
     screen->scoreUI = Label(root, "0", {0, 270}, 220, Color::white(), AnchorPreset::Center, 900);
     screen->tapTimingUI = Label(root, "", {0, 120}, 40, kMuted, AnchorPreset::Center, 900);
@@ -87,13 +87,14 @@ Node* ResultScreen::Build(Node* parent) {
     screen->bestText = Label(best, "BEST", {0, 0}, 64, kMuted, AnchorPreset::Center, 900);
     screen->newBest = best->AddComponent<VisualState>();
     screen->newBest->stateNames = {"Best", "NewBest"};
-    screen->newBest->listValue.push_back(TextBinding("color", screen->bestText, {Rgba(kMuted), Rgba(kGold)}));
+    screen->newBest->listValue.push_back(
+        ResultTextBinding("color", screen->bestText, {ResultRgba(kMuted), ResultRgba(kResultGold)}));
     screen->newBest->SetStateWithoutTransition(0);
     screen->tileUI = Label(root, "0", {0, -100}, 56, Color::white(), AnchorPreset::Center, 900);
 
     Node* gems = Rect(root, "Diamonds", {0, -230}, {500, 110});
-    Panel(Rect(gems, "Icon", {-90, 0}, {90, 90}), kDiamond)->sprite = Icon("diamond");
-    screen->diamondUI = Label(gems, "+0", {60, 0}, 72, kDiamond, AnchorPreset::Center, 260);
+    Panel(Rect(gems, "Icon", {-90, 0}, {90, 90}), kResultDiamond)->sprite = ResultIcon("diamond");
+    screen->diamondUI = Label(gems, "+0", {60, 0}, 72, kResultDiamond, AnchorPreset::Center, 260);
 
     platform::Button* replay =
         MakeButton(root, Localization::Get("result_replay", "Replay"), {-250, -470}, {440, 150}, kAccent);
