@@ -11,12 +11,12 @@
 namespace platform {
 namespace {
 
-using Value = std::variant<int, float, std::string>;
+using PrefValue = std::variant<int, float, std::string>;
 
 struct Prefs {
     bool loaded = false;
     std::string dir;
-    std::map<std::string, Value> values;
+    std::map<std::string, PrefValue> values;
 };
 
 Prefs& State() {
