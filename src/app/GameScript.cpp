@@ -14,6 +14,7 @@
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/ads/AdsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
@@ -347,6 +348,7 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             pay->Click();
             return Outcome::Done;
         }
+        if (!AdsManager::instance) return Fail(step, "no ad service in this game");
         gui->ShowAdForContinue();
         return Outcome::Done;
     }
