@@ -7,7 +7,7 @@
 #   tables/*           -> content/data/Configs/localization.txt, remote_config.json
 #   art/**/*.svg       -> art/**/*.png
 #   (soundfont)        -> Piano/21.ogg ... Piano/108.ogg
-#   sounds/            -> sounds/miss.wav, sounds/menu_theme.mp3
+#   sounds/            -> sounds/miss.wav, sounds/click.wav, sounds/menu_theme.mp3
 #   themes/, fonts.json copied as they are
 #
 # The folder content/ is what `tiles serve` publishes as the content server.
@@ -78,6 +78,16 @@ function(tiles_copy_asset src dst)
   set(TILES_ASSET_OUTPUTS ${TILES_ASSET_OUTPUTS} ${dst} PARENT_SCOPE)
 endfunction()
 tiles_copy_asset(${TILES_ASSET_SRC}/tables/localization.txt ${TILES_CONFIGS}/localization.txt)
+# The build fails on a text a player would see untranslated: an empty or missing cell in any language,
+# or a key the code asks for that the table lacks (the message gives the row to add).
+file(GLOB_RECURSE TILES_LOCALIZED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+add_custom_command(OUTPUT ${TILES_ASSET_WORK}/localization.checked
+  COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/check_localization.py ${TILES_ASSET_SRC}/tables/localization.txt
+          --src ${CMAKE_SOURCE_DIR}/src --stamp ${TILES_ASSET_WORK}/localization.checked
+  DEPENDS ${TILES_ASSET_SRC}/tables/localization.txt ${TILES_SCRIPTS}/check_localization.py
+          ${TILES_LOCALIZED_SOURCES}
+  COMMENT "Localization table check" VERBATIM)
+list(APPEND TILES_ASSET_OUTPUTS ${TILES_ASSET_WORK}/localization.checked)
 tiles_copy_asset(${TILES_ASSET_SRC}/tables/remote_config.json ${TILES_ASSET_OUT}/remote_config.json)
 tiles_copy_asset(${TILES_ASSET_SRC}/fonts.json ${TILES_ASSET_OUT}/fonts.json)
 file(GLOB TILES_THEME_SOURCES CONFIGURE_DEPENDS ${TILES_ASSET_SRC}/themes/*.json)
@@ -108,16 +118,20 @@ add_custom_command(OUTPUT ${TILES_ASSET_WORK}/piano.stamp
   COMMENT "Piano samples" VERBATIM)
 list(APPEND TILES_ASSET_OUTPUTS ${TILES_ASSET_WORK}/piano.stamp)
 
-# Sounds: the miss effect and the default background music.
+# Sounds: the miss effect, the buttons' click and the default background music.
 add_custom_command(OUTPUT ${TILES_ASSET_OUT}/sounds/miss.wav
   COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/build_miss_sound.py ${TILES_ASSET_OUT}/sounds/miss.wav
   DEPENDS ${TILES_SCRIPTS}/build_miss_sound.py VERBATIM)
+add_custom_command(OUTPUT ${TILES_ASSET_OUT}/sounds/click.wav
+  COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/build_click_sound.py ${TILES_ASSET_OUT}/sounds/click.wav
+  DEPENDS ${TILES_SCRIPTS}/build_click_sound.py VERBATIM)
 add_custom_command(OUTPUT ${TILES_ASSET_OUT}/sounds/menu_theme.mp3
   COMMAND ${Python3_EXECUTABLE} ${TILES_SCRIPTS}/build_song.py ${TILES_ASSET_SRC}/sounds/menu_theme.abc
           --mp3 ${TILES_ASSET_OUT}/sounds/menu_theme.mp3 --loop ${TILES_SONG_TOOLS}
   DEPENDS ${TILES_ASSET_SRC}/sounds/menu_theme.abc ${TILES_SCRIPTS}/build_song.py
   COMMENT "Menu music" VERBATIM)
-list(APPEND TILES_ASSET_OUTPUTS ${TILES_ASSET_OUT}/sounds/miss.wav ${TILES_ASSET_OUT}/sounds/menu_theme.mp3)
+list(APPEND TILES_ASSET_OUTPUTS ${TILES_ASSET_OUT}/sounds/miss.wav ${TILES_ASSET_OUT}/sounds/click.wav
+  ${TILES_ASSET_OUT}/sounds/menu_theme.mp3)
 
 add_custom_target(tiles_assets ALL DEPENDS ${TILES_ASSET_OUTPUTS})
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Checks the built tables against the rules the game reads them by.
 
-- localization.txt: a header of key + languages; every row one key, used once, with a cell for
-  every language (the game finds a text by its row position, so a short row or a repeated key
-  shifts every text after it); the keys the code asks for are present and keep their {0}.
+- localization.txt: the rules of check_localization.py (which the build also runs, with the keys
+  the sources ask for).
 - remote_config.json: only known keys, values of the right JSON type, the perfect-bonus lists of
   equal length with rising thresholds, active tabs and free-revive locations that exist.
 - songdata_global.txt: the catalogue's columns, unique ids, and every song file it names present
@@ -14,14 +13,12 @@ Usage: check_tables.py ASSETS_DIR
 
 import json
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from build_catalogue import FIELDS  # noqa: E402
+from check_localization import check as check_localization_table  # noqa: E402
 
-CODE_KEYS = {"17": "{0}", "19": "{0}", "24": None, "25": None, "26": "{0}"}
-LANGUAGES = ["English", "Vietnamese", "French"]
 CONFIG_TYPES = {
     "songUrl": str, "activeTabs": list, "localizeUrl": str, "bonusDiamondPercent": (int, float),
     "conditionPerfectScore": dict, "tabConfig": dict, "freeReviveItemConfig": dict,
@@ -30,33 +27,7 @@ CONFIG_TYPES = {
 
 
 def check_localization(path, errors):
-    lines = open(path, encoding="utf-8").read().split("\n")
-    if lines and lines[-1] == "":
-        lines.pop()
-    header = lines[0].split("\t")
-    if header[1:] != LANGUAGES:
-        errors.append(f"{path}: languages {header[1:]}, expected {LANGUAGES}")
-    keys = {}
-    for number, line in enumerate(lines[1:], start=2):
-        cells = line.split("\t")
-        if len(cells) != len(header):
-            errors.append(f"{path}:{number}: {len(cells)} cells, the header has {len(header)}")
-            continue
-        if any(c != c.strip() for c in cells):
-            errors.append(f"{path}:{number}: a cell starts or ends with white space (it is trimmed)")
-        key = cells[0]
-        if key in keys:
-            errors.append(f"{path}:{number}: key {key!r} repeats line {keys[key]}")
-        keys[key] = number
-        for lang, text in zip(LANGUAGES, cells[1:]):
-            if not text:
-                errors.append(f"{path}:{number}: no {lang} text for {key!r}")
-            for placeholder in re.findall(r"\{\d\}", cells[1]):
-                if placeholder not in text:
-                    errors.append(f"{path}:{number}: {lang} text of {key!r} lacks {placeholder}")
-    for key, placeholder in CODE_KEYS.items():
-        if key not in keys:
-            errors.append(f"{path}: key {key!r} used by the code is missing")
+    check_localization_table(path, None, errors)
 
 
 def check_remote_config(path, locations, errors):

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/crypto/desktop/OpenSslCrypto.h"
 #include "support/TempDir.h"
@@ -12,6 +14,9 @@ struct TestEnvironment : testing::Environment {
     void SetUp() override {
         platform::Log::SetPrintLevel(platform::LogLevel::Error);
         platform::InstallDesktopCrypto();
+        // Texts in the table's first language whatever the machine's locale; tests that need
+        // another language set it themselves.
+        setenv("TILES_LANGUAGE", "English", 1);
         dataDir = std::make_unique<TempDataDir>();
     }
     void TearDown() override { dataDir.reset(); }

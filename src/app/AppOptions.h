@@ -38,6 +38,7 @@ void AddServeCommand(CLI::App& app);
 void AddChartCommand(CLI::App& app);
 void AddCloudCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
+void AddAudioTestCommand(CLI::App& app);
 
 // Every sub-command registers itself here; main() only calls this.
 void RegisterCommands(CLI::App& app);

@@ -15,4 +15,5 @@ void RegisterCommands(CLI::App& app) {
     AddChartCommand(app);
     AddCloudCommand(app);
     AddDemoCommand(app);
+    AddAudioTestCommand(app);
 }

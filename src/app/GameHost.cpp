@@ -22,6 +22,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
+#include "platform/screens/ScreenManager.h"
 #include "platform/services/AnalyticsBackend.h"
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/services/MeasurementProtocolAnalytics.h"
@@ -31,6 +32,23 @@
 #include "platform/storage/Storage.h"
 
 namespace {
+
+// Opens a screen of the game's as soon as start-up has shown its first one (`tiles audio-test`).
+class OpenWhenStarted : public platform::Component {
+public:
+    std::string screen;
+    void Update() override {
+        auto* m = platform::ScreenManager::Instance();
+        if (!m || m->currentScreen().empty() || m->loadingShown()) return;
+        if (m->currentScreen() != screen) m->Screen(screen);
+        platform::Destroy(this);
+    }
+};
+
+void OpenFirstScreen(const GameScene& game, const GameRunOptions& o) {
+    if (o.firstScreen.empty() || !game.root) return;
+    game.root->AddComponent<OpenWhenStarted>()->screen = o.firstScreen;
+}
 
 // The outside services of one run, installed for its length.
 struct Services {
@@ -95,7 +113,7 @@ int RunHeadless(const GameRunOptions& o) {
     int rc = 0;
     auto script = LoadScript(o, hooks, rc);
     if (rc) return rc;
-    BuildGameScene();
+    OpenFirstScreen(BuildGameScene(), o);
     const int frames = o.frames > 0 ? o.frames : (script ? 0 : 1);
     for (int frame = 0; !engine.quitRequested(); ++frame) {
         const bool last = frames > 0 && frame == frames - 1;
@@ -148,7 +166,7 @@ int RunWindow(const GameRunOptions& o) {
     int rc = 0;
     auto script = LoadScript(o, hooks, rc);
     if (rc) return rc;
-    BuildGameScene();
+    OpenFirstScreen(BuildGameScene(), o);
     DesktopHost::RunOptions run;
     run.frames = o.frames;
     run.screenshot = o.screenshot;

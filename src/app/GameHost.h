@@ -13,6 +13,7 @@ struct GameRunOptions {
     std::string screenshot;  // the last frame as a PNG
     int width = 540, height = 960;
     bool software = false;
+    std::string firstScreen;  // a screen opened once start-up has shown its first one; empty: none
 };
 
 // The process exit code: 0; 1 when a script step failed; 2 for a script that cannot be read; 3 when

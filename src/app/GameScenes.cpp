@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "app/InitGameManager.h"
+#include "content/AudioCtrl.h"
+#include "content/BuiltinAssets.h"
+#include "content/LocalizedText.h"
+#include "content/LocationService.h"
 #include "content/MainThread.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
+#include "content/SoundFx.h"
 #include "content/WebRequest.h"
+#include "content/XLoader.h"
 #include "gameplay/continue/GUIContinue.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -18,6 +24,7 @@
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Format.h"
 #include "platform/core/Node.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
@@ -34,6 +41,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/audiotest/AudioTestScreen.h"
 #include "ui/result/ResultScreen.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
@@ -46,13 +54,23 @@ using namespace uikit;
 
 namespace {
 
+// A button built in code with its caption following the language, and the game's click.
+platform::Button* Localized(platform::Button* button, const char* key) {
+    platform::Text* caption = button->node()->GetComponentInChildren<platform::Text>(true);
+    // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
+    caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    LocalizedText::Attach(caption, key);
+    AudioCtrl::AddTo(button->node());
+    return button;
+}
+
 // "Loading": shown from the first frame until the first screen.
 Node* BuildLoading(Node* parent) {
     Node* root = ScreenRoot("Loading", parent, kInk);
     root->GetComponent<platform::Canvas>()->sortingOrder = 100;
     root->AddComponent<platform::ScreenController>();
     Label(root, "<b>tiles</b>", {0, 160}, 160, Color::white());
-    Label(root, "Loading...", {0, -80}, 60, kMuted);
+    LocalizedText::Attach(Label(root, "Loading...", {0, -80}, 60, kMuted), "loading");
     return root;
 }
 
@@ -71,12 +89,27 @@ public:
     platform::Text* walletText = nullptr;
     int page = 0;
 
-    void OnShow() override { Fill(); }
+    void OnShow() override {
+        Fill();
+        // The last song played, or the default music for a first visit or a MIDI-only song.
+        GameServices* s = GameServices::instance;
+        if (SoundFx* fx = SoundFx::instance) {
+            const SongDataModel* last = s && s->sessionData.song ? s->sessionData.song.get() : nullptr;
+            if (last)
+                fx->PlayBGSong(*last);
+            else
+                fx->PlayBGSong(platform::AudioClipPtr{});
+        }
+    }
     void OnEnable() override {
         ScreenController::OnEnable();
         GameServices::OnGameProfileChange.Add(this, [this] { Fill(); });
+        Localization::OnChanged.Add(this, [this] { Fill(); });
     }
-    void OnDisable() override { GameServices::OnGameProfileChange.Remove(this); }
+    void OnDisable() override {
+        GameServices::OnGameProfileChange.Remove(this);
+        Localization::OnChanged.Remove(this);
+    }
 
     void Turn(int by) {
         page += by;
@@ -94,8 +127,9 @@ private:
         const UserDataModel* profile =
             UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
         if (walletText && profile)
-            walletText->SetText(std::to_string(profile->diamond) + " diamonds   level " +
-                                std::to_string(static_cast<int>(profile->TranslateEXPToLevel())));
+            walletText->SetText(
+                platform::Format(Localization::Get("songlist.wallet", "{0} diamonds   level {1}"),
+                                 profile->diamond, static_cast<int>(profile->TranslateEXPToLevel())));
         if (pageText) pageText->SetText(std::to_string(page + 1) + " / " + std::to_string(pages));
         for (int k = 0; k < kRowsPerPage; ++k) {
             const size_t i = static_cast<size_t>(page * kRowsPerPage + k);
@@ -108,10 +142,13 @@ private:
             auto* button = row->AddComponent<platform::Button>();
             Label(row, song.songName.get(), {-90, 0}, 48, kInk, AnchorPreset::Center, 740);
             const UserDataSong* best = profile ? profile->GetSongPlayed(song.id) : nullptr;
-            const std::string side = locked ? std::to_string(song.typeValue) + " diamonds"
-                                     : best ? std::to_string(best->score)
-                                            : "Play";
-            Label(row, side, {340, 0}, 38, locked ? kWarn : kAccent, AnchorPreset::Center, 250);
+            const std::string side =
+                locked ? platform::Format(Localization::Get("songlist.price", "{0} diamonds"), song.typeValue)
+                : best ? std::to_string(best->score)
+                       : Localization::Get("song.play", "Play");
+            Label(row, side, {340, 0}, 38, locked ? kWarn : kAccent, AnchorPreset::Center, 250)
+                ->SetShrinkToFit(true);
+            AudioCtrl::AddTo(row);
             const SongDataModel copy = song;
             button->onClick.Add(this, [copy, locked] {
                 GameServices* s = GameServices::instance;
@@ -128,12 +165,15 @@ private:
 Node* BuildSongList(Node* parent) {
     Node* root = ScreenRoot("Songlist", parent, kPaper);
     auto* screen = root->AddComponent<SongListScreen>();
-    Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter);
+    LocalizedText::Attach(Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter),
+                          "songlist.title");
     screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
     screen->rows = Rect(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
-    MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+    Localized(MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter),
+              "button.previous")
         ->onClick.Add(screen, [screen] { screen->Turn(-1); });
-    MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter)
+    Localized(MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter),
+              "button.next")
         ->onClick.Add(screen, [screen] { screen->Turn(1); });
     screen->pageText = Label(root, "", {0, 120}, 48, kInk, AnchorPreset::BottomCenter, 300);
     return root;
@@ -157,7 +197,7 @@ Node* BuildGamePlay(Node* parent) {
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
     Panel(Rect(canvasNode, "Shade", {0, 0}, {0, 0}, AnchorPreset::StretchAll), {0.08f, 0.09f, 0.13f, 0.92f});
     Label(canvasNode, services->sessionData.SongName(), {0, 220}, 80, Color::white());
-    Label(canvasNode, "Loading song...", {0, 110}, 48, kMuted);
+    LocalizedText::Attach(Label(canvasNode, "Loading song...", {0, 110}, 48, kMuted), "loading.song");
     Node* track = Rect(canvasNode, "Bar", {0, -20}, {800, 48});
     Panel(track, {1, 1, 1, 0.2f}, 24);
     auto* fill = Panel(Rect(track, "Fill", {0, 0}, {0, 0}, AnchorPreset::StretchAll), kAccent, 24);
@@ -166,17 +206,17 @@ Node* BuildGamePlay(Node* parent) {
 
     Node* error = Rect(canvasNode, "GroupDownLoadError", {0, -330}, {920, 520});
     Panel(error, Color::white(), 40);
-    Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn);
+    LocalizedText::Attach(
+        Label(error, "<b>Song not loaded</b>", {0, 170}, 64, kWarn, AnchorPreset::Center, 860),
+        "download.title");
     platform::Text* line = Label(error, "", {0, 40}, 40, kInk, AnchorPreset::Center, 820);
     line->node()->GetComponent<platform::RectTransform>()->sizeDelta = {820, 140};
     line->SetWrap(true);
     auto* loader = canvasNode->AddComponent<LoadSongFileCtrl>();
-    MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent)->onClick.Add(loader, [loader] {
-        loader->TryDownloadAgain();
-    });
-    MakeButton(error, "Back", {210, -140}, {360, 120}, kInk)->onClick.Add(loader, [loader] {
-        loader->BackToHome();
-    });
+    Localized(MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent), "download.retry")
+        ->onClick.Add(loader, [loader] { loader->TryDownloadAgain(); });
+    Localized(MakeButton(error, "Back", {210, -140}, {360, 120}, kInk), "button.back")
+        ->onClick.Add(loader, [loader] { loader->BackToHome(); });
     error->SetActive(false);
     loader->fill = fill;
     loader->groupDownLoadError = error;
@@ -194,11 +234,12 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
+    platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
-                          SceneConstant::GamePlay, SceneConstant::Result})
+                          SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
 }
 
@@ -211,6 +252,10 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<gc::MainThread>();
     g.root->AddComponent<RemoteConfigService>();
     g.root->AddComponent<WebRequest>();
+    g.root->AddComponent<XLoader>();
+    auto* location = g.root->AddComponent<LocationService>();
+    location->localizationTxt = BuiltinAssets::LoadText(BuiltinAssets::LoadManifest().localizationTxt);
+    g.root->AddComponent<SoundFx>()->gameMissTile = &GamePlayCtrl::OnGameMissTile;
     g.profile = g.root->AddComponent<UserDataHelper>();
     g.services = g.root->AddComponent<GameServices>();
     g.root->AddComponent<ScreenTransition>();

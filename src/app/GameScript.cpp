@@ -5,6 +5,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "content/Localization.h"
+#include "content/LocationService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/continue/GUIContinue.h"
 #include "gameplay/tiles/AlignCamera.h"
@@ -51,6 +53,14 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 std::string Seconds(float s) { return platform::FloatToText(s); }
+
+// The table's language named by a script's short code.
+std::string LanguageOfCode(const std::string& code) {
+    if (code == "en") return "English";
+    if (code == "vi") return "Vietnamese";
+    if (code == "fr") return "French";
+    return {};
+}
 
 std::string CurrentScreen() {
     auto* m = platform::ScreenManager::Instance();
@@ -190,6 +200,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
+        } else if (c == "language") {
+            if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "continue-diamonds" ||
                    c == "continue-ad" || c == "give-up") {
             if (n != 0) return bad(c + " takes no arguments");
@@ -356,6 +368,18 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         platform::Button* b = ButtonShowing(step.rest);
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
+        return Outcome::Done;
+    }
+    if (c == "language") {
+        // The table is read at the end of start-up: a script may switch before that.
+        if (!Localization::inited) {
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the localization table");
+            return Outcome::Pending;
+        }
+        const std::string language = LanguageOfCode(step.args[0]);
+        if (!LocationService::SetLanguage(language))
+            return Fail(step, "the table has no " + language + " texts");
         return Outcome::Done;
     }
     if (c == "back") {

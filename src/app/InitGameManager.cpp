@@ -1,5 +1,6 @@
 #include "app/InitGameManager.h"
 
+#include "content/LocationService.h"
 #include "content/RemoteConfigService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -50,4 +51,5 @@ platform::Task InitGameManager::waitInit() {
     Log::Debug("-----> Finished load Menu: " + platform::FloatToText(Time::realtimeSinceStartup - time));
 
     if (GameServices* services = GameServices::instance) services->Init();
+    if (LocationService* location = LocationService::Instance) location->Init();
 }

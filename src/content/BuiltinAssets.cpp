@@ -50,6 +50,8 @@ BuiltinAssets::Manifest BuiltinAssets::LoadManifest() {
         manifest.songTxt = it->get<std::string>();
     if (auto it = j->find("remoteConfig"); it != j->end() && it->is_string())
         manifest.remoteConfig = it->get<std::string>();
+    if (auto it = j->find("localizationTxt"); it != j->end() && it->is_string())
+        manifest.localizationTxt = it->get<std::string>();
     if (auto it = j->find("embedData"); it != j->end() && it->is_array()) {
         for (const auto& e : *it) {
             if (!e.is_object() || !e.contains("fileName") || !e.contains("path") ||

@@ -18,7 +18,8 @@ public:
     static std::string AssetsDir();
 
     // What the build lists in "embed.json": the built-in catalogue table, the built-in remote
-    // configuration and the files built in under their cache names. Paths are inside the assets.
+    // configuration, the built-in localization table and the files built in under their cache names. Paths
+    // are inside the assets.
     struct EmbedFile {
         std::string fileName;
         std::string path;
@@ -26,6 +27,7 @@ public:
     struct Manifest {
         std::string songTxt = SONG_TABLE;
         std::string remoteConfig = REMOTE_CONFIG;
+        std::string localizationTxt = LOCALIZATION_TABLE;
         std::vector<EmbedFile> embedData;
     };
     // The manifest, or the default paths when there is none (a broken one is logged).
@@ -34,4 +36,5 @@ public:
     static constexpr const char* MANIFEST = "embed.json";
     static constexpr const char* SONG_TABLE = "content/data/Configs/songdata_global.txt";
     static constexpr const char* REMOTE_CONFIG = "remote_config.json";
+    static constexpr const char* LOCALIZATION_TABLE = "content/data/Configs/localization.txt";
 };

@@ -6,6 +6,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
 #include "platform/render/Text.h"
+#include "platform/screens/ScreenManager.h"
 #include "ui/widgets/Button.h"
 
 void TestTool::Awake() {
@@ -98,12 +99,21 @@ TestTool* TestTool::CreatePanel(platform::Node* parent) {
     rt->SetAnchorPreset(platform::AnchorPreset::StretchAll);
     auto* tool = holder->AddComponent<TestTool>();
 
-    platform::Node* panel = Ui(holder, "Panel", {0, 0}, {900, 700});
+    // Lower than it is high, so the first rows stand where they stood before the audio test button.
+    platform::Node* panel = Ui(holder, "Panel", {0, -100}, {900, 900});
     panel->AddComponent<platform::Image>()->SetColor({0.1f, 0.1f, 0.14f, 0.95f});
-    Label(panel, "Test panel", {0, 250}, {800, 100})->SetAlignment(platform::TextAnchor::MiddleCenter);
-    tool->removeAdToggle = Switch(panel, "Remove ads", 90);
-    tool->devModeToggle = Switch(panel, "Dev mode", -70);
-    platform::Node* close = Ui(panel, "Close", {0, -250}, {360, 120});
+    Label(panel, "Test panel", {0, 350}, {800, 100})->SetAlignment(platform::TextAnchor::MiddleCenter);
+    tool->removeAdToggle = Switch(panel, "Remove ads", 190);
+    tool->devModeToggle = Switch(panel, "Dev mode", 30);
+    platform::Node* audio = Ui(panel, "AudioTest", {0, -330}, {560, 120});
+    audio->AddComponent<platform::Image>()->SetColor({0.49f, 0.36f, 1.0f, 1});
+    Label(audio, "Audio test", {0, 0}, {540, 110})->SetAlignment(platform::TextAnchor::MiddleCenter);
+    audio->AddComponent<platform::Button>()->onClick.Add(tool, [tool] {
+        tool->OnClose();
+        // The developers' audio screen, registered with the game's screens.
+        if (auto* screens = platform::ScreenManager::Instance()) screens->Screen(AUDIO_TEST_SCREEN);
+    });
+    platform::Node* close = Ui(panel, "Close", {0, -150}, {360, 120});
     close->AddComponent<platform::Image>()->SetColor({0.8f, 0.25f, 0.25f, 1});
     Label(close, "Close", {0, 0}, {340, 110})->SetAlignment(platform::TextAnchor::MiddleCenter);
     close->AddComponent<platform::Button>()->onClick.Add(tool, [tool] { tool->OnClose(); });

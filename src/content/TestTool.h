@@ -1,7 +1,7 @@
 #pragma once
-// The developer test panel: a remove-ads switch (no interstitials) and a dev-mode switch (every song
-// plays without unlocking, and no interstitials). The switches count only once the panel has been
-// opened in this run; a build without the panel reads both as off.
+// The developer test panel: a remove-ads switch (no interstitials), a dev-mode switch (every song
+// plays without unlocking, and no interstitials) and the way to the audio test screen. The switches
+// count only once the panel has been opened in this run; a build without the panel reads both as off.
 //
 //   if (TestTool::IsRemoveAds()) return;                 // before an interstitial
 //   if (TestTool::IsDevMode()) { StartSong(); return; }  // a song row's play, buy and ad buttons
@@ -14,6 +14,8 @@ class Toggle;
 
 class TestTool : public platform::Component {
 public:
+    // The screen its "Audio test" button opens.
+    static constexpr const char* AUDIO_TEST_SCREEN = "AudioTest";
     static inline TestTool* Instance = nullptr;
     platform::Node* root = nullptr;
     platform::Toggle* removeAdToggle = nullptr;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/AudioCtrl.h"
 #include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -39,6 +41,19 @@ public:
     }
 };
 
+// A button whose caption (or the given label on it) follows the language, with the click sound.
+platform::Button* ContinueLocalized(platform::Button* button, const char* key,
+                                    platform::Text* caption = nullptr) {
+    if (!caption) {
+        caption = button->node()->GetComponentInChildren<platform::Text>(true);
+        // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
+        caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    }
+    LocalizedText::Attach(caption, key);
+    AudioCtrl::AddTo(button->node());
+    return button;
+}
+
 SessionGameData* ContinuedRun() {
     return GameServices::instance ? &GameServices::instance->sessionData : nullptr;
 }
@@ -64,8 +79,9 @@ GUIContinue* GUIContinue::Build(Node* parent) {
     Panel(shade, {0.06f, 0.07f, 0.12f, 0.86f});
     shade->AddComponent<ContinueBackgroundTap>()->owner = gui;
 
-    Label(canvasNode, "<b>" + Localization::Get("continue_title", "Continue?") + "</b>", {0, 640}, 96,
-          Color::white());
+    platform::Text* title = Label(canvasNode, "Continue?", {0, 640}, 96, Color::white());
+    title->SetFontStyle(1);
+    LocalizedText::Attach(title, "continue.title");
 
     // The ring: a pie that empties as time runs out, its middle cut out by a disc of the shade.
     Node* ring = Rect(canvasNode, "Ring", {0, 250}, {520, 520});
@@ -80,20 +96,22 @@ GUIContinue* GUIContinue::Build(Node* parent) {
     platform::Text* count = Label(ring, "5", {0, 0}, 200, Color::white(), AnchorPreset::Center, 400);
     count->raycastTarget = false;
 
-    MakeButton(canvasNode, Localization::Get("continue_watch_ad", "Watch ad"), {0, -170}, {700, 150}, kAccent)
+    ContinueLocalized(MakeButton(canvasNode, "Watch a video", {0, -170}, {700, 150}, kAccent),
+                      "continue.watch_ad")
         ->onClick.Add(gui, [gui] { gui->ShowAdForContinue(); });
 
     platform::Button* pay = MakeButton(canvasNode, "", {0, -360}, {700, 150}, {0.16f, 0.62f, 0.86f, 1});
     Node* payNode = pay->node();
     payNode->name = "DiamondGroup";
-    Label(payNode, Localization::Get("continue_with_diamond", "Continue"), {-90, 0}, 56, Color::white(),
-          AnchorPreset::Center, 380);
+    ContinueLocalized(
+        pay, "continue.diamonds",
+        Label(payNode, "Use diamonds", {-90, 0}, 56, Color::white(), AnchorPreset::Center, 400));
     platform::Text* price =
         Label(payNode, "-2", {200, 0}, 60, {0.75f, 0.95f, 1, 1}, AnchorPreset::Center, 200);
     pay->onClick.Add(gui, [gui] { gui->ContinueWithDiamond(); });
 
-    platform::Button* skip =
-        MakeButton(canvasNode, Localization::Get("continue_skip", "No, thanks"), {0, -600}, {460, 120}, kInk);
+    platform::Button* skip = ContinueLocalized(
+        MakeButton(canvasNode, "No, thanks", {0, -600}, {460, 120}, kInk), "continue.no_thanks");
     skip->node()->name = "Skip";
     skip->onClick.Add(gui, [gui] { gui->SkipBtnClicked(); });
 

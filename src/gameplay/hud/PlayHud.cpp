@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Localization.h"
 #include "gameplay/hud/BonusController.h"
 #include "gameplay/hud/GUIScore.h"
 #include "gameplay/hud/GUISong.h"
@@ -139,14 +140,16 @@ PerfectGroup* BuildJudgement(Node* canvas) {
     Node* statusNode = Ui(n, "Status", AnchorPreset::Center, {0, 40}, {800, 120});
     group->status = statusNode->AddComponent<platform::CanvasGroup>();
     platform::Text* word = Label(statusNode, 84, kGood);
-    word->SetText("GOOD");
+    const std::string good = Localization::Get("score.good", "GOOD");
+    const std::string perfectWord = Localization::Get("score.perfect", "PERFECT");
+    word->SetText(good);
 
     Node* comboNode = Ui(n, "Combo", AnchorPreset::Center, {0, -60}, {400, 90});
     group->combo = Label(comboNode, 64, kPerfect);
 
     auto* vs = n->AddComponent<VisualState>();
     vs->stateNames = {"Good", "Perfect"};
-    vs->listValue.push_back(Binding("text", word, {"GOOD", "PERFECT"}));
+    vs->listValue.push_back(Binding("text", word, {good, perfectWord}));
     vs->listValue.push_back(Binding("color", word, {Rgba(kGood), Rgba(kPerfect)}));
     // The element believes it starts in state 0: make its bindings show it, or the first switch to
     // state 0 would change nothing.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "content/Localization.h"
 #include "content/SongDataModel.h"
+#include "content/SoundFx.h"
 #include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "platform/core/Log.h"
@@ -27,6 +29,8 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 void LoadSongFileCtrl::Start() {
+    // The home screen's music gives way to the run's.
+    if (SoundFx::instance) SoundFx::instance->StopBGSong();
     dic_progress = {{"mp3", 0.0f}, {"midi", 0.0f}};
     if (fill) fill->SetFillAmount(0.0f);
     if (groupDownLoadError) groupDownLoadError->SetActive(false);
@@ -173,6 +177,9 @@ void LoadSongFileCtrl::DiscardNow() {
 bool LoadSongFileCtrl::errorShown() const { return groupDownLoadError && groupDownLoadError->activeSelf(); }
 
 void LoadSongFileCtrl::ShowError(const std::string& line) {
-    if (errorText) errorText->SetText(line);
+    if (errorText)
+        errorText->SetText(line == kBadSongFileText
+                               ? Localization::Get("song.bad_file", kBadSongFileText)
+                               : Localization::Get("download.failed", kDownloadFailedText));
     if (groupDownLoadError) groupDownLoadError->SetActive(true);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/Localization.h"
 #include "gameplay/themes/GamePlayThemes.h"
 #include "gameplay/themes/TileParts.h"
 #include "gameplay/tiles/TileLabel.h"
@@ -81,7 +82,7 @@ Node* BuildStartTile(Node* parent) {
     TileParts::MakeTile<TileStart>(n, Body(n, "art/tile_start", kStart, kTileOrder), &BuildStartTile);
     TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
-    mark->SetText("START");
+    mark->SetText(Localization::Get("start.tile", "START"));
     n->GetComponent<TileStart>()->mark = mark;
     return n;
 }

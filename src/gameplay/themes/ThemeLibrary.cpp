@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "content/Localization.h"
 #include "gameplay/themes/CameraBackdrop.h"
 #include "gameplay/themes/DefaultTheme.h"
 #include "gameplay/themes/EffectBurst.h"
@@ -184,7 +185,7 @@ Node* BuildStart(Node* parent, const ArtPtr& art) {
                                    [art](Node* p) { return BuildStart(p, art); });
     TileLabel* mark = TileParts::Label(n, "Mark", 0.9f);
     mark->node()->localPosition = {0, 0.9f, 0};
-    mark->SetText("START");
+    mark->SetText(Localization::Get("start.tile", "START"));
     n->GetComponent<TileStart>()->mark = mark;
     return n;
 }

@@ -30,6 +30,8 @@ public:
     }
     virtual double callbackPeriod() const { return 256.0 / 48000.0; }
     virtual double outputLatency() const { return 0; }
+    // Times the card ran out of sound since Start, as far as the device can tell (any thread).
+    virtual int underruns() const { return 0; }
 };
 
 }  // namespace platform

@@ -163,3 +163,14 @@ const VoiceStatus* AudioSystem::Report(int voice, uint64_t seq) const {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int AudioSystem::activeVoices() const {
+    int n = 0;
+    for (const VoiceStatus& v : status_.voices)
+        if (v.state == VoiceState::Playing || v.state == VoiceState::Scheduled) ++n;
+    return n;
+}
+
+}  // namespace platform

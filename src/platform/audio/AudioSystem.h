@@ -101,6 +101,8 @@ public:
     // The mixer's report of a voice, or null while it has not yet applied command `seq` to it.
     const VoiceStatus* Report(int voice, uint64_t seq) const;
     size_t retiredCount() const { return retired_.size(); }
+    // Voices playing or waiting to start, as the mixer last reported.
+    int activeVoices() const;
 
 private:
     void ReadStatus();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/Reverb.h"
 
 namespace platform {
 
@@ -35,6 +36,7 @@ struct MixerCore::Group {
     int latency = 0;  // frames of delay from this group's input to the output, pitch stages included
     float gain = 1;
     std::unique_ptr<PitchShifter> shifter;
+    std::unique_ptr<Reverb> reverb;
 };
 
 namespace {
@@ -53,6 +55,7 @@ MixerCore::MixerCore(int sampleRate, const MixerLayout& layout)
     for (size_t i = 0; i < groups_.size(); ++i) {
         groups_[i].buffer.assign(static_cast<size_t>(kMaxBlock) * kChannels, 0.0f);
         if (layout_.groups[i].pitchShift) groups_[i].shifter = PitchShifter::Make(sampleRate_, kMaxBlock);
+        if (layout_.groups[i].reverb) groups_[i].reverb = std::make_unique<Reverb>(sampleRate_);
         groups_[i].latency = (groups_[i].shifter ? groups_[i].shifter->latencyFrames() : 0) +
                              (i > 0 ? groups_[layout_.groups[i].parent].latency : 0);
     }
@@ -88,6 +91,8 @@ void MixerCore::Apply(const AudioCommand& c) {
         Group& g = groups_[p.group];
         if (p.target == MixerParamTarget::Pitch) {
             if (g.shifter) g.shifter->SetPitch(v);
+        } else if (p.target == MixerParamTarget::ReverbAmount) {
+            if (g.reverb) g.reverb->SetAmount(v);
         } else {
             g.gain = DbToGain(v);
         }
@@ -197,6 +202,7 @@ void MixerCore::RenderBlock(float* out, int frames) {
     for (size_t i = groups_.size(); i-- > 0;) {
         Group& g = groups_[i];
         if (g.shifter) g.shifter->Process(g.buffer.data(), frames);
+        if (g.reverb) g.reverb->Process(g.buffer.data(), frames);
         float* dst = i == 0 ? out : groups_[layout_.groups[i].parent].buffer.data();
         if (i == 0) {
             Limit(g.buffer.data(), g.gain, dst, frames);

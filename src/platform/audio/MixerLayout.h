@@ -6,12 +6,13 @@
 
 namespace platform {
 
-enum class MixerParamTarget { Pitch, VolumeDb };
+enum class MixerParamTarget { Pitch, VolumeDb, ReverbAmount };
 
 struct MixerGroupSpec {
     std::string name;
     int parent = -1;          // index of an earlier group; -1 only for the first
     bool pitchShift = false;  // a key-holding pitch stage before the group's volume
+    bool reverb = false;      // a room reverb after the pitch stage (silent until its amount is set)
 };
 
 struct MixerParamSpec {
@@ -28,8 +29,8 @@ struct MixerLayout {
     std::vector<MixerGroupSpec> groups;
     std::vector<MixerParamSpec> params;
 
-    // Master; Music with the pitch stage driven by "MyPitch"; Sfx. Volumes in dB: "MasterVolume",
-    // "MusicVolume", "SfxVolume".
+    // Master; Music with the pitch stage driven by "MyPitch" and a reverb by "MusicReverb" (0..1,
+    // default 0: off); Sfx. Volumes in dB: "MasterVolume", "MusicVolume", "SfxVolume".
     static MixerLayout Default();
     // Empty when the layout is usable, else what is wrong with it.
     std::string Validate() const;

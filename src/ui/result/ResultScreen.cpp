@@ -4,9 +4,12 @@
 #include <any>
 #include <cmath>
 
+#include "content/AudioCtrl.h"
 #include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
+#include "content/SoundFx.h"
 #include "online/APIClient.h"
 #include "online/AnalyticHelper.h"
 #include "online/ads/AdsManager.h"
@@ -62,6 +65,19 @@ VSValue ResultTextBinding(std::string property, platform::Text* target, std::vec
     return v;
 }
 
+// A button whose caption (or the given label on it) follows the language, with the click sound.
+platform::Button* ResultLocalized(platform::Button* button, const char* key,
+                                  platform::Text* caption = nullptr) {
+    if (!caption) {
+        caption = button->node()->GetComponentInChildren<platform::Text>(true);
+        // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
+        caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
+    }
+    LocalizedText::Attach(caption, key);
+    AudioCtrl::AddTo(button->node());
+    return button;
+}
+
 std::string ResultRgba(Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
            std::to_string(c.a);
@@ -97,17 +113,20 @@ Node* ResultScreen::Build(Node* parent) {
     screen->diamondUI = Label(gems, "+0", {60, 0}, 72, kResultDiamond, AnchorPreset::Center, 260);
 
     platform::Button* replay =
-        MakeButton(root, Localization::Get("result_replay", "Replay"), {-250, -470}, {440, 150}, kAccent);
+        ResultLocalized(MakeButton(root, "Replay", {-250, -470}, {440, 150}, kAccent), "result.replay");
     replay->onClick.Add(screen, [screen] { screen->Replay(); });
     screen->replay = replay->node();
-    MakeButton(root, Localization::Get("result_home", "Songlist"), {250, -470}, {440, 150},
-               {0.3f, 0.32f, 0.42f, 1})
+    ResultLocalized(MakeButton(root, "Songlist", {250, -470}, {440, 150}, {0.3f, 0.32f, 0.42f, 1}),
+                    "result.songlist")
         ->onClick.Add(screen, [screen] { screen->GoHome(); });
 
     platform::Button* ad = MakeButton(root, "", {0, -680}, {700, 150}, {0.16f, 0.62f, 0.86f, 1});
     ad->node()->name = "AdRewardDiamond";
-    Label(ad->node(), Localization::Get("result_watch_ad", "Watch ad"), {-110, 0}, 56, Color::white(),
-          AnchorPreset::Center, 380);
+    platform::Text* adCaption = Label(ad->node(), "Watch a video for more diamonds", {-80, 0}, 40,
+                                      Color::white(), AnchorPreset::Center, 440);
+    adCaption->node()->GetComponent<platform::RectTransform>()->sizeDelta.y = 130;
+    adCaption->SetWrap(true);  // two lines in a longer language
+    ResultLocalized(ad, "result.double", adCaption);
     screen->doubleDiamondText =
         Label(ad->node(), "+5", {200, 0}, 60, {0.75f, 0.95f, 1, 1}, AnchorPreset::Center, 200);
     ad->onClick.Add(screen, [screen] { screen->AdRewardDiamond(); });
@@ -117,9 +136,20 @@ Node* ResultScreen::Build(Node* parent) {
 void ResultScreen::OnEnable() {
     ScreenController::OnEnable();
     AdsManager::OnAdsEvent.Add(this, [this](ADS_EVENT e, AdsDataPtr data) { OnAdsEvent(e, data); });
+    Localization::OnChanged.Add(this, [this] {
+        if (bestText && newBest) bestText->SetText(BestWords(newBest->state == 1));
+    });
 }
 
-void ResultScreen::OnDisable() { AdsManager::OnAdsEvent.Remove(this); }
+void ResultScreen::OnDisable() {
+    AdsManager::OnAdsEvent.Remove(this);
+    Localization::OnChanged.Remove(this);
+}
+
+std::string ResultScreen::BestWords(bool isNewBest) {
+    return isNewBest ? Localization::Get("result.new_best", "NEW BEST")
+                     : Localization::Get("result.best", "BEST");
+}
 
 void ResultScreen::OnShow() {
     ShowInterstitialIfDue();
@@ -197,9 +227,7 @@ void ResultScreen::UpdateState() {
     }
     if (starBar) starBar->ShowStar(run.star);
     if (newBest) newBest->SetStateWithoutTransition(isNewBest ? 1 : 0);
-    if (bestText)
-        bestText->SetText(isNewBest ? Localization::Get("result_new_best", "NEW BEST")
-                                    : Localization::Get("result_best", "BEST"));
+    if (bestText) bestText->SetText(BestWords(isNewBest));
     if (tileUI) tileUI->SetText(platform::Format("{0}", run.score));
     if (tapTimingUI) tapTimingUI->SetText(run.tapTiming);
 
@@ -207,6 +235,8 @@ void ResultScreen::UpdateState() {
         run.rewarded = true;
         sessionData.rewarded = true;
         services->RewardWhenGameFinish();
+        // The song just played, or the default music for a MIDI-only one.
+        if (SoundFx* fx = SoundFx::instance; fx && song) fx->PlayBGSong(*song);
         if (run.gameMode == GameMode::Challenge) {
             if (APIClient* api = APIClient::instance)
                 api->PostScoreToServer(run.score);

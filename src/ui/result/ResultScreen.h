@@ -57,6 +57,7 @@ public:
 
 private:
     void ShowInterstitialIfDue();
+    static std::string BestWords(bool isNewBest);
     void OnAdsEvent(ADS_EVENT adsEvent, const std::shared_ptr<AdsData>& data);
 
     bool leaving_ = false;  // home or replay was tapped: later taps do nothing

@@ -143,3 +143,31 @@ TEST_F(AudioFixture, SixSecondRecordingPlaysSixSecondsThroughThePitchStage) {
     ASSERT_GT(first, 0);
     EXPECT_NEAR(static_cast<double>(last - first) / 48000.0, 6.0, 0.003);
 }
+
+// The music group's reverb: silent at 0, a tail after the sound at a higher amount, none again at 0.
+TEST_F(AudioFixture, MusicReverbAddsATailOnlyWhileItsAmountIsSet) {
+    auto tailAfterBurst = [&](float amount) {
+        audio.mixer().SetFloat("MusicReverb", amount);
+        AudioSource* s = Source(Constant(0.5f, 0.05), "Music");
+        s->Play();
+        const size_t from = capture.captured().size() / 2;
+        Mix(48000 / 2);
+        // Past the burst and the pitch stage's delay: what is left is the room.
+        const std::vector<float> left = Left();
+        return Peak(left, static_cast<int64_t>(from) + 48000 / 5, static_cast<int64_t>(left.size()));
+    };
+    EXPECT_EQ(tailAfterBurst(0.0f), 0.0f);
+    EXPECT_GT(tailAfterBurst(0.8f), 0.005f);
+    EXPECT_EQ(tailAfterBurst(0.0f), 0.0f);
+    float v = -1;
+    EXPECT_TRUE(audio.mixer().SetFloat("MusicReverb", 3.0f));
+    audio.mixer().GetFloat("MusicReverb", v);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+}
+
+TEST(MixerLayout, ReverbParameterNeedsAGroupWithAReverb) {
+    platform::MixerLayout l = platform::MixerLayout::Default();
+    EXPECT_EQ(l.Validate(), "");
+    l.params.push_back({"SfxReverb", 2, platform::MixerParamTarget::ReverbAmount, 0, 0, 1});
+    EXPECT_EQ(l.Validate(), "parameter SfxReverb drives a reverb its group does not have");
+}

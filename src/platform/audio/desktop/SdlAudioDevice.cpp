@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio/MixerCore.h"
+#include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -15,6 +16,10 @@ SdlAudioDevice::~SdlAudioDevice() { Stop(); }
 void SdlAudioDevice::Callback(void* user, unsigned char* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);
     const int frames = len / static_cast<int>(sizeof(float) * MixerCore::kChannels);
+    const double now = SteadySeconds();
+    if (self->lastCallback_ > 0 && now - self->lastCallback_ > 2.0 * frames / self->rate_)
+        self->underruns_.fetch_add(1, std::memory_order_relaxed);
+    self->lastCallback_ = now;
     self->core_->Render(reinterpret_cast<float*>(stream), frames);
     self->framesMixed_.fetch_add(frames, std::memory_order_relaxed);
 }
@@ -22,6 +27,8 @@ void SdlAudioDevice::Callback(void* user, unsigned char* stream, int len) {
 Status SdlAudioDevice::Start(MixerCore& core) {
     Stop();
     core_ = &core;
+    lastCallback_ = 0;
+    underruns_ = 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // Nothing to play on (no card, no sound server): the silent driver keeps the timing.
         Log::Warning(std::string("audio: ") + SDL_GetError() + "; using the silent dummy driver");

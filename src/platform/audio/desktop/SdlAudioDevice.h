@@ -23,6 +23,9 @@ public:
     double callbackPeriod() const override { return static_cast<double>(obtainedFrames_) / rate_; }
     double outputLatency() const override;
 
+    // Callbacks that came more than two buffers after the one before: the card had run dry.
+    int underruns() const override { return underruns_.load(std::memory_order_relaxed); }
+
     const std::string& driver() const { return driver_; }
     // Frames the audio thread has mixed (any thread).
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
@@ -38,6 +41,8 @@ private:
     std::string driver_;
     MixerCore* core_ = nullptr;
     std::atomic<int64_t> framesMixed_{0};
+    std::atomic<int> underruns_{0};
+    double lastCallback_ = 0;  // audio thread only
 };
 
 }  // namespace platform

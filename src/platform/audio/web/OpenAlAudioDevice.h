@@ -25,7 +25,7 @@ public:
     std::string name() const override { return "openal"; }
 
     // Times the queue ran dry while the context was running.
-    int underruns() const { return underruns_; }
+    int underruns() const override { return underruns_; }
     int64_t framesMixed() const { return framesMixed_; }
     int queuedBuffers() const { return queued_; }
 

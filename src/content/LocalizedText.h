@@ -1,0 +1,24 @@
+#pragma once
+// LocalizedT over the engine's UI label.
+#include <string>
+
+#include "content/LocalizedT.h"
+#include "platform/render/Text.h"
+
+class LocalizedText : public LocalizedT<platform::Text> {
+public:
+    using LocalizedT::LocalizedT;
+
+    void Refresh() override {
+        LocalizedT::Refresh();
+        if (targetText) targetText->SetText(Localization::Get(key, defaultText));
+    }
+
+    // Puts a following LocalizedText on a label built in code, its current text the default. A single
+    // line is drawn smaller rather than overflow its box, as a long word in another language may.
+    static LocalizedText* Attach(platform::Text* label, std::string key) {
+        if (!label) return nullptr;
+        if (!label->wrap()) label->SetShrinkToFit(true);
+        return label->node()->AddComponent<LocalizedText>(std::move(key), label->text(), true, label);
+    }
+};
