@@ -24,6 +24,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
   curl
+  # reads back the login QR codes the tests draw
+  zbar-tools
 )
 
 # Node.js 20+ with npm runs the cloud backend; a machine that already has one (from any source) keeps

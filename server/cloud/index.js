@@ -9,6 +9,8 @@
 //   TILES_CLOUD_HOST          address to listen on (default 127.0.0.1)
 //   TILES_CLOUD_PORT          port (default 1337; 0 picks a free one, printed on stdout)
 //   TILES_CLOUD_PUBLIC_URL    the address clients reach this process by (default http://HOST:PORT/parse)
+//   TILES_CLOUD_GRAPH_URL     the social network's Graph API host: links and uploads must carry a
+//                             token it confirms for the account (unset: taken on trust, development)
 'use strict';
 
 const http = require('http');

@@ -28,6 +28,7 @@
 #include "platform/services/MeasurementProtocolAnalytics.h"
 #include "platform/services/RestRemoteConfig.h"
 #include "platform/services/desktop/ParseRestClient.h"
+#include "platform/social/GraphClient.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -105,6 +106,7 @@ int RunHeadless(const GameRunOptions& o) {
     platform::Screen::width = window.width();
     platform::Screen::height = window.height();
     platform::CurlTransport::Install(engine);
+    platform::GraphClient::Install(engine);
     Services services;
     bool drawNext = false;
     GameScript::Hooks hooks;
@@ -159,6 +161,7 @@ int RunWindow(const GameRunOptions& o) {
         !st)
         std::fprintf(stderr, "tiles: no sound (%s)\n", st.error().c_str());
     platform::CurlTransport::Install(engine);
+    platform::GraphClient::Install(engine);
     Services services;
     GameScript::Hooks hooks;
     hooks.keepNextFrame = [&] { device.KeepNextFrame(); };

@@ -33,6 +33,7 @@
 #include "platform/screens/Scenes.h"
 #include "platform/screens/ScreenController.h"
 #include "platform/screens/ScreenManager.h"
+#include "session/FacebookManager.h"
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
@@ -42,7 +43,10 @@
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
 #include "ui/audiotest/AudioTestScreen.h"
+#include "ui/leaderboard/LeaderboardScenes.h"
 #include "ui/result/ResultScreen.h"
+#include "ui/social/DeviceLoginView.h"
+#include "ui/social/SocialLink.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/UiKit.h"
 
@@ -235,12 +239,14 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
+    RegisterLeaderboardScenes();
 }
 
 void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
+    UnregisterLeaderboardScenes();
 }
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
@@ -265,6 +271,9 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     helper->analytics.push_back(g.root->AddComponent<Analytic_Firebase>(firebase));
     helper->analytics.push_back(g.root->AddComponent<Analytic_Oruna>());
     g.root->AddComponent<LocalParserInitialize>();
+    g.root->AddComponent<FacebookManager>();
+    g.root->AddComponent<SocialLink>();
+    g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);

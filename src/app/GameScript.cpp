@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "content/Localization.h"
 #include "content/LocationService.h"
@@ -16,11 +18,14 @@
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/AvatarBox.h"
 #include "online/ads/AdsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Toggle.h"
+#include "platform/listview/ListView.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Screen.h"
@@ -28,9 +33,15 @@
 #include "platform/render/Window.h"
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/FloatText.h"
+#include "platform/social/SocialSdk.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "ui/PopupController.h"
+#include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
+#include "ui/leaderboard/LeaderboardController.h"
+#include "ui/leaderboard/LeaderboardScrollView.h"
+#include "ui/social/ViewProfile.h"
 #include "ui/widgets/Button.h"
 
 using platform::Node;
@@ -146,6 +157,32 @@ platform::Button* ButtonOn(Node* n) {
     return b && b->isActiveAndEnabled() && b->IsInteractable() ? b : nullptr;
 }
 
+// Network answers come in real time while headless frames race ahead: a step that waits on one
+// gives the network a moment each frame.
+void LetNetworkRun() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+// A loading indicator still showing on the current screen.
+bool ScreenLoading() {
+    auto* m = platform::ScreenManager::Instance();
+    if (!m || !m->screenController()) return true;
+    Node* n = m->screenController()->node();
+    for (size_t i = 0; i < n->childCount(); ++i)
+        if (n->GetChild(i)->name == "Loading" && n->GetChild(i)->activeInHierarchy()) return true;
+    return false;
+}
+
+// The list a leaderboard step waits for has come: the ranking (the player's place is shown) or the
+// friends; a song's ranking hides the loading indicator.
+bool ListArrived(const std::string& which) {
+    auto* m = platform::ScreenManager::Instance();
+    auto* board = m && m->screenController()
+                      ? m->screenController()->node()->GetComponent<LeaderboardController>()
+                      : nullptr;
+    if (!board) return true;
+    if (which == "friends") return board->friendsScrollList && board->friendsScrollList->leaderboardItems;
+    return board->indexMeText && !board->indexMeText->text().empty();
+}
+
 Node* PlayRoot(GamePlayCtrl& ctrl) {
     Node* n = ctrl.node();
     return n->parent() ? n->parent() : n;
@@ -202,8 +239,16 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
         } else if (c == "language") {
             if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
-        } else if (c == "miss" || c == "back" || c == "quit" || c == "continue-diamonds" ||
-                   c == "continue-ad" || c == "give-up") {
+        } else if (c == "scroll-list") {
+            if (n != 1 || !ParseFloat(step.args[0], f)) return bad("scroll-list POSITION");
+        } else if (c == "wait-login" || c == "wait-pictures") {
+            if (n > 1 || (n == 1 && !ParseFloat(step.args[0], f))) return bad(c + " [SECONDS]");
+        } else if (c == "leaderboard") {
+            const bool song = n == 2 && step.args[0] == "song" && ParseInt(step.args[1], i);
+            if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
+                return bad("leaderboard global|friends|song ID");
+        } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background" ||
+                   c == "continue-diamonds" || c == "continue-ad" || c == "give-up") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -401,6 +446,103 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         for (platform::Text* t : VisibleTexts())
             if (t->text().find(step.rest) != std::string::npos) return Outcome::Done;
         return Fail(step, "no visible text reads \"" + step.rest + "\" on " + CurrentScreen());
+    }
+    if (c == "login") {
+        UserDataHelper* store = UserDataHelper::instance;
+        if (phase_ == 1) {
+            // Done once the login shows its code (or links at once, with a token kept from before).
+            platform::SocialSdk* sdk = platform::SocialSdk::Current();
+            if ((sdk && sdk->PendingPrompt()) || (store && store->IsLogin())) return Outcome::Done;
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step, "no login code came in " + Seconds(kDefaultWait) + " s");
+            LetNetworkRun();
+            return Outcome::Pending;
+        }
+        phase_ = 1;
+        // As the login button of the profile view does; without a view on screen, the same call.
+        std::vector<ViewProfile*> views;
+        platform::Engine::Current()->root()->GetComponentsInChildren(views);
+        std::erase_if(views, [](ViewProfile* v) { return !v->isActiveAndEnabled(); });
+        if (!store || store->IsLogin()) return Outcome::Done;
+        if (!views.empty()) {
+            views.front()->BtnLoginFB_Click();
+        } else {
+            store->LogInWithFacebook([](bool ok) {
+                if (!ok) ViewProfile::ShowLoginFailed();
+            });
+        }
+        return Outcome::Pending;
+    }
+    if (c == "wait-login") {
+        float limit = 60;
+        if (!step.args.empty()) ParseFloat(step.args[0], limit);
+        UserDataHelper* store = UserDataHelper::instance;
+        if (store && store->IsLogin()) return Outcome::Done;
+        if (elapsed_ >= limit) return Fail(step, "waited " + Seconds(limit) + " s for the login to link");
+        LetNetworkRun();
+        return Outcome::Pending;
+    }
+    if (c == "scroll-list") {
+        // The first list shown on the current screen, moved as a drag would leave it.
+        auto* m = platform::ScreenManager::Instance();
+        std::vector<platform::ListView*> lists;
+        if (m && m->screenController()) m->screenController()->node()->GetComponentsInChildren(lists);
+        std::erase_if(lists, [](platform::ListView* l) { return !l->isActiveAndEnabled(); });
+        if (lists.empty()) return Fail(step, "no list shows on " + CurrentScreen());
+        if (phase_ == 0) {
+            float to = 0;
+            ParseFloat(step.args[0], to);
+            lists.front()->SetScrollPosition(to);
+            phase_ = 1;
+            return Outcome::Pending;  // the rows come in on this frame's layout
+        }
+        return Outcome::Done;
+    }
+    if (c == "wait-pictures") {
+        float limit = kDefaultWait;
+        if (!step.args.empty()) ParseFloat(step.args[0], limit);
+        if (AvatarBox::PicturesInFlight() == 0) return Outcome::Done;
+        if (elapsed_ >= limit) return Fail(step, "pictures still coming after " + Seconds(limit) + " s");
+        LetNetworkRun();
+        return Outcome::Pending;
+    }
+    if (c == "background") {
+        platform::Engine::Current()->SetApplicationPaused(true);
+        platform::Engine::Current()->SetApplicationPaused(false);
+        return Outcome::Done;
+    }
+    if (c == "leaderboard") {
+        const std::string& which = step.args[0];
+        const std::string screen =
+            which == "song" ? SceneConstant::LeaderboardEachSong : SceneConstant::Leaderboard;
+        if (phase_ == 0) {
+            ScreenTransition* t = ScreenTransition::instance;
+            if (!t) return Fail(step, "no screen flow");
+            std::any data;
+            if (which == "song") {
+                int id = 0;
+                ParseInt(step.args[1], id);
+                const SongDataModel* song = services ? services->GetSongModelWithId(id) : nullptr;
+                if (!song) return Fail(step, "no song with id " + step.args[1]);
+                data = *song;
+            }
+            if (CurrentScreen() != screen) t->ChangeScreen(screen, false, nullptr, data);
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        if (phase_ == 1 && CurrentScreen() == screen) {
+            if (which == "friends")
+                if (auto* m = platform::ScreenManager::Instance())
+                    if (auto* board = m->screenController()->node()->GetComponent<LeaderboardController>())
+                        if (board->friendBtn) board->friendBtn->SetIsOn(true);
+            phase_ = 2;
+        }
+        if (phase_ == 2 && !ScreenLoading() && ListArrived(which)) return Outcome::Done;
+        if (elapsed_ >= kDefaultWait)
+            return Fail(step, "waited " + Seconds(kDefaultWait) + " s for the " + which +
+                                  " leaderboard, still " + (phase_ == 2 ? "loading" : CurrentScreen()));
+        LetNetworkRun();
+        return Outcome::Pending;
     }
     if (c == "quit") {
         platform::Engine::Current()->Quit();

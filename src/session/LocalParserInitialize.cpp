@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
 #include "platform/storage/Storage.h"
+#include "session/FacebookManager.h"
 #include "session/UserDataHelper.h"
 
 using platform::CloudAnswer;
@@ -108,5 +109,9 @@ void LocalParserInitialize::UpdateBestScore(int32_t songid, int32_t score) {
     Json params = Json::object();
     params["song_id"] = songid;
     params["profile"] = platform::ToJsonText(row);
+    // The backend checks that the row is the caller's own.
+    if (FacebookManager* facebook = FacebookManager::instance)
+        if (std::string token = facebook->AccessToken(); !token.empty())
+            params["access_token"] = std::move(token);
     client->CallFunction("SongScoreUpdate", std::move(params), [](CloudAnswer) {});
 }

@@ -45,6 +45,12 @@ void TakeCloudCopy(UserDataHelper& store, const UserDataModel& cloudCopy) {
 
 }  // namespace
 
+void ProfileSync::AddToken(Json& params) const {
+    // The backend checks it with the social network, so nobody links or overwrites another's copy.
+    if (std::string token = facebook_.AccessToken(); !token.empty())
+        params["access_token"] = std::move(token);
+}
+
 void ProfileSync::LogInWithFacebook(UserDataHelper& store, ResponseCallback callback) {
     (void)store;
     facebook_.FBLogin([this, alive = std::weak_ptr<char>(alive_), callback](const FBProfile* profile) {
@@ -70,6 +76,7 @@ void ProfileSync::LinkFacebookDataToParse(UserDataHelper& store, ResponseCallbac
     }
     Json params = Json::object();
     params["user_data_raw"] = platform::ToJsonText(*store.user_data);
+    AddToken(params);
     Call("Login", std::move(params),
          [this, alive = std::weak_ptr<char>(alive_),
           callback = std::move(callback)](const CloudAnswer& answer) {
@@ -143,5 +150,6 @@ void ProfileSync::UpdateData(UserDataHelper& store) {
     store.user_data->index_update += 1;
     Json params = Json::object();
     params["user_data_raw"] = platform::ToJsonText(*store.user_data);
+    AddToken(params);
     Call("UpdateUserData", std::move(params), [](const CloudAnswer&) {});
 }

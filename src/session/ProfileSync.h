@@ -35,6 +35,8 @@ public:
     void OnLoginAnswer(const platform::CloudAnswer& answer, const ResponseCallback& callback);
 
 private:
+    void AddToken(platform::Json& params) const;
+
     FacebookLogin& facebook_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();  // posted steps skip a gone sync
 };

@@ -51,7 +51,9 @@ bool UserDataModel::isSongBought(int32_t id) const {
     return std::find(bought.begin(), bought.end(), id) != bought.end();
 }
 
-float UserDataModel::TranslateEXPToLevel() const {
+float UserDataModel::TranslateEXPToLevel() const { return LevelOfExp(exp); }
+
+float UserDataModel::LevelOfExp(int64_t exp) {
     // Single precision, step by step, so levels match across devices.
     float x = static_cast<float>(exp);
     x = x / 70.0f;

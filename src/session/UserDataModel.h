@@ -56,6 +56,8 @@ struct UserDataModel {
     bool isSongBought(int32_t id) const;
     // The level as a real number: its floor is the level shown, its fraction the progress bar.
     float TranslateEXPToLevel() const;
+    // The level formula for any player's experience (ranking rows carry only the number).
+    static float LevelOfExp(int64_t exp);
     // Experience plus 10000 for every crown; used for the global ranking while no account is linked.
     int64_t GetTotalRanking() const;
 

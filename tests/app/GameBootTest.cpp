@@ -219,12 +219,15 @@ TEST_F(Boot, ScriptFailuresNameTheStep) {
         {"wait GamePlay\nwait Result 1\n", "step 2: waited 1 s for Result, still GamePlay"},
         {"tap-text Nowhere\n", "step 1: no visible button shows \"Nowhere\" on GamePlay"},
         {"play-song 999999\n", "step 1: no song with id 999999"},
+        {"leaderboard song 999999\n", "step 1: no song with id 999999"},
     };
     h->engine.RunSeconds(1.0f);
     for (const Case& c : cases) EXPECT_EQ(RunScript(h->engine, c.script).failure, c.failure) << c.script;
     auto bad = ParseGameScript("wait GamePlay\n  jump 3\n");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "line 2: unknown command \"jump\"");
+    EXPECT_EQ(ParseGameScript("leaderboard weekly\n").error(), "line 1: leaderboard global|friends|song ID");
+    EXPECT_EQ(ParseGameScript("wait-login soon\n").error(), "line 1: wait-login [SECONDS]");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/HttpRequest.h"
@@ -104,4 +107,45 @@ TEST_F(ServeCommandTest, StartupFaultFlagsApply) {
 TEST_F(ServeCommandTest, MissingFolderIsAClearError) {
     Child serve({"serve", content / "nowhere", "--port", "0"});
     EXPECT_NE(serve.Wait(), 0);
+}
+
+TEST_F(ServeCommandTest, GraphStandInLogsAUserInOnApprovalAndServesTheirData) {
+    Child serve(
+        {"serve", "--graph", TILES_SOURCE_DIR "/tests/data/graph-users.json", "--port", "0", "--json"});
+    auto info = nlohmann::json::parse(serve.ReadLine(), nullptr, false);
+    ASSERT_TRUE(info.is_object());
+    const std::string url = info["url"];
+    auto post = [&](const std::string& path, std::map<std::string, std::string> form) {
+        auto r = platform::HttpRequest::Post(url + path, std::move(form));
+        r->Send();
+        EXPECT_TRUE(RunUntil([&] { return r->isDone(); }));
+        return nlohmann::json::parse(r->text(), nullptr, false);
+    };
+    const std::string app = "tiles-dev|tiles-dev-client";
+    EXPECT_EQ(post("/device/login", {{"access_token", "wrong|app"}})["error"]["code"], 190);
+    auto code = post("/device/login", {{"access_token", app}, {"scope", "public_profile,email"}});
+    ASSERT_TRUE(code.contains("user_code")) << code.dump();
+    EXPECT_EQ(code["verification_uri"], url + "/device");
+    auto pending = post("/device/login_status", {{"access_token", app}, {"code", code["code"]}});
+    EXPECT_EQ(pending["error"]["error_subcode"], 1349174);
+    EXPECT_EQ(
+        Fetch(url + "/_control/approve?user_code=" + code["user_code"].get<std::string>() + "&user=1001")
+            ->responseCode(),
+        200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));  // the interval asked for
+    auto token = post("/device/login_status", {{"access_token", app}, {"code", code["code"]}});
+    ASSERT_TRUE(token.contains("access_token")) << token.dump();
+
+    auto me = platform::HttpRequest::Get(url + "/me/friends?fields=id,name");
+    me->SetHeader("Authorization", "Bearer " + token["access_token"].get<std::string>());
+    me->Send();
+    ASSERT_TRUE(RunUntil([&] { return me->isDone(); }));
+    auto friends = nlohmann::json::parse(me->text());
+    ASSERT_EQ(friends["data"].size(), 2u);
+    EXPECT_EQ(friends["data"][0]["name"], "Ben Sample");
+    EXPECT_EQ(Fetch(url + "/me")->responseCode(), 400);  // no token
+    auto picture = Fetch(url + "/1002/picture?type=small");
+    EXPECT_EQ(picture->text().substr(1, 3), "PNG");
+    EXPECT_EQ(Fetch(url + "//picture?type=small")->responseCode(), 404);  // no account linked
+    EXPECT_EQ(serve.Interrupt(), 0);
 }

@@ -4,6 +4,7 @@
 
 const db = require('./db');
 const { InputError, parseProfile, withTotals, int32, int64, text } = require('./profile');
+const { requireOwner } = require('./social');
 
 const MASTER = { useMasterKey: true };
 const RESULT_HAS_ACCOUNT = 2;
@@ -82,6 +83,7 @@ async function raiseSongScores(facebookId, songs) {
 
 define('Login', async (params) => {
   const profile = parseProfile(params.user_data_raw);
+  await requireOwner(params, profile.facebook_id);
   const existing = await findPlayer(profile.facebook_id);
   if (existing) return answer({ result_code: RESULT_HAS_ACCOUNT, data: JSON.parse(existing.get('profile_json')) });
 
@@ -101,6 +103,7 @@ define('Login', async (params) => {
 
 define('UpdateUserData', async (params) => {
   const profile = parseProfile(params.user_data_raw);
+  await requireOwner(params, profile.facebook_id);
   // An older device must not overwrite progress written since by a newer one.
   const { outcome, cloudIndex } = await db.storeUpload(storedCopy(profile), profile.index_update);
   if (outcome === 'missing') throw new InputError('no account for this facebook_id; log in first');
@@ -136,6 +139,7 @@ define('SongScoreUpdate', async (params) => {
   const score = int32(row.score, 'profile.score');
   if (facebookId === '') throw new InputError('profile.facebook_id: empty; link an account first');
   if (score <= 0) throw new InputError('profile.score: expected a score above 0');
+  await requireOwner(params, facebookId);
   if (!(await findPlayer(facebookId))) throw new InputError('no account for this facebook_id; log in first');
   await raiseSongScores(facebookId, [{ id: songId, score }]);
   return answer({});

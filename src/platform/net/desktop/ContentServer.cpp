@@ -25,6 +25,7 @@ struct ContentServer::Impl {
     bool stopping = false;
     std::vector<Fault> faults;
     std::map<std::pair<std::string, std::string>, Handler> handlers;
+    Fallback fallback;
     std::vector<std::string> requested;
 
     // Sleeps up to `ms`; false when the server is stopping.
@@ -195,16 +196,24 @@ Status ContentServer::Start(int port) {
 
         Response answer;
         Handler handler;
+        Fallback fallback;
         {
             std::lock_guard<std::mutex> l(im.lock);
             auto it = im.handlers.find({req.method, req.path});
             if (it != im.handlers.end()) handler = it->second;
+            fallback = im.fallback;
         }
-        if (handler) {
-            Request r{req.method, req.path, req.body, {}, {}};
+        Request r{req.method, req.path, req.body, {}, {}};
+        if (handler || fallback) {
             for (const auto& [k, v] : req.params) r.params.emplace(k, v);
             for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
+        }
+        std::optional<Response> other;
+        if (!handler && fallback) other = fallback(r);
+        if (handler) {
             answer = handler(r);
+        } else if (other) {
+            answer = std::move(*other);
         } else if (req.method != "GET") {
             res.status = 405;
             res.set_content("method not allowed\n", "text/plain");
@@ -315,6 +324,11 @@ void ContentServer::ClearFaults() {
 void ContentServer::Handle(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard<std::mutex> l(impl_->lock);
     impl_->handlers[{method, path}] = std::move(handler);
+}
+
+void ContentServer::HandleOther(Fallback fallback) {
+    std::lock_guard<std::mutex> l(impl_->lock);
+    impl_->fallback = std::move(fallback);
 }
 
 size_t ContentServer::RequestCount() const {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,9 @@ public:
     void ClearFaults();
     // Answers `method` ("GET" or "POST") on exactly `path` with `handler` instead of a file.
     void Handle(const std::string& method, const std::string& path, Handler handler);
+    // Asked for every request no exact handler takes, before the folder; none: go on to the folder.
+    using Fallback = std::function<std::optional<Response>(const Request&)>;
+    void HandleOther(Fallback fallback);
 
     // Requests seen so far (control paths not counted).
     size_t RequestCount() const;
