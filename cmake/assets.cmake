@@ -6,6 +6,7 @@
 #   tables/songs.txt   -> content/data/Configs/songdata_global.txt, embed.json
 #   tables/*           -> content/data/Configs/localization.txt, remote_config.json
 #   art/**/*.svg       -> art/**/*.png
+#   ads/*.svg, ads/house_ads.json -> content/data/Ads/ (the house ads the content server publishes)
 #   (soundfont)        -> Piano/21.ogg ... Piano/108.ogg
 #   sounds/            -> sounds/miss.wav, sounds/click.wav, sounds/menu_theme.mp3
 #   themes/, fonts.json copied as they are
@@ -107,6 +108,19 @@ foreach(svg IN LISTS TILES_ART_SOURCES)
     COMMAND ${TILES_RSVG} -o ${TILES_ASSET_OUT}/${rel} ${svg}
     DEPENDS ${svg} VERBATIM)
   list(APPEND TILES_ASSET_OUTPUTS ${TILES_ASSET_OUT}/${rel})
+endforeach()
+
+# House ads: their pictures and list are published by the content server.
+set(TILES_ADS_OUT ${TILES_ASSET_OUT}/content/data/Ads)
+tiles_copy_asset(${TILES_ASSET_SRC}/ads/house_ads.json ${TILES_ADS_OUT}/house_ads.json)
+file(GLOB TILES_AD_SOURCES CONFIGURE_DEPENDS ${TILES_ASSET_SRC}/ads/*.svg)
+foreach(svg IN LISTS TILES_AD_SOURCES)
+  get_filename_component(name ${svg} NAME_WE)
+  add_custom_command(OUTPUT ${TILES_ADS_OUT}/${name}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TILES_ADS_OUT}
+    COMMAND ${TILES_RSVG} -o ${TILES_ADS_OUT}/${name}.png ${svg}
+    DEPENDS ${svg} VERBATIM)
+  list(APPEND TILES_ASSET_OUTPUTS ${TILES_ADS_OUT}/${name}.png)
 endforeach()
 
 # Piano samples for MIDI-only songs, one file per pitch.

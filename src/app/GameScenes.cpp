@@ -23,9 +23,13 @@
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
+#include "online/ads/AdsManager.h"
+#include "online/ads/Ads_Admob.h"
+#include "online/ads/HouseAdNetwork.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Format.h"
 #include "platform/core/Node.h"
+#include "platform/core/Templates.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/RectTransform.h"
@@ -39,9 +43,12 @@
 #include "session/UserDataHelper.h"
 #include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
+#include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/SessionScreenFlow.h"
+#include "ui/ads/AdsNotice.h"
+#include "ui/ads/WatchAdsPopup.h"
 #include "ui/audiotest/AudioTestScreen.h"
 #include "ui/leaderboard/LeaderboardScenes.h"
 #include "ui/result/ResultScreen.h"
@@ -240,6 +247,7 @@ void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
     RegisterLeaderboardScenes();
+    WatchAdsPopup::Register();
 }
 
 void UnregisterGameScenes() {
@@ -247,7 +255,22 @@ void UnregisterGameScenes() {
                           SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
     UnregisterLeaderboardScenes();
+    platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
+
+namespace {
+// The ad provider's build settings: our house ads, two of each kind cached, topped up every 5 s.
+AdsConfig HouseAdsConfig() {
+    AdsConfig config;
+    config.name = "HouseAds";
+    config.appIDAndroid = "tiles-house-ads";
+    config.interstitialID_Android = "house-interstitial";
+    config.rewardedID_Android = "house-rewarded";
+    config.totalCache = 2;
+    config.delayRequest = 5.f;
+    return config;
+}
+}  // namespace
 
 GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     RegisterGameScenes();
@@ -275,6 +298,12 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<SocialLink>();
     g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
+    auto* houseAds = g.root->AddComponent<HouseAdNetwork>();
+    auto* provider = g.root->AddComponent<Ads_Admob>();
+    provider->network = houseAds;
+    provider->adsConfig = HouseAdsConfig();
+    g.root->AddComponent<AdsManager>()->adsItems.push_back(provider);
+    InstallAdsNotice();
     g.manager = g.root->AddComponent<InitGameManager>();
     g.root->SetActive(true);
     return g;

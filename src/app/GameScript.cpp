@@ -20,6 +20,7 @@
 #include "gameplay/tiles/TileStart.h"
 #include "online/AvatarBox.h"
 #include "online/ads/AdsManager.h"
+#include "online/ads/HouseAdOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
@@ -248,7 +249,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
                 return bad("leaderboard global|friends|song ID");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background" ||
-                   c == "continue-diamonds" || c == "continue-ad" || c == "give-up") {
+                   c == "ad-watch" || c == "ad-close" || c == "continue-diamonds" || c == "continue-ad" ||
+                   c == "give-up") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -414,6 +416,22 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
         return Outcome::Done;
+    }
+    if (c == "ad-watch" || c == "ad-close") {
+        HouseAdOverlay* ad = HouseAdOverlay::Showing();
+        if (phase_ == 0) {
+            if (!ad) return Fail(step, "no house ad is showing on " + CurrentScreen());
+            if (c == "ad-close") {
+                ad->Close();
+                return Outcome::Done;
+            }
+            adWaitLimit_ = ad->remaining() + HouseAdOverlay::kHoldAfterEnd + 1;
+            phase_ = 1;
+            return Outcome::Pending;
+        }
+        if (!ad) return Outcome::Done;  // ran out and closed itself
+        if (elapsed_ >= adWaitLimit_) return Fail(step, "the house ad did not end");
+        return Outcome::Pending;
     }
     if (c == "language") {
         // The table is read at the end of start-up: a script may switch before that.

@@ -65,6 +65,7 @@ private:
     float elapsed_ = 0;              // unscaled seconds in the current step
     int phase_ = 0;                  // for steps of several frames
     float pointX_ = 0, pointY_ = 0;  // a tap's screen point, from press to release
+    float adWaitLimit_ = 0;          // ad-watch: how long the house ad may take to end
     std::string failure_;
     bool ended_ = false;
 };

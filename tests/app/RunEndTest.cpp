@@ -147,11 +147,13 @@ struct RunEnd : testing::Test {
         h = std::make_unique<RenderHarness>(216, 384);
         platform::CurlTransport::Install(h->engine);
         game = BuildGameScene();
+        // The scripted provider in place of the game's own.
         Node* adsNode = Node::Create("Ads", game.root);
-        adsNode->SetActive(false);
         ads = adsNode->AddComponent<ScriptedAds>();
-        adsNode->AddComponent<AdsManager>()->adsItems = {ads};
-        adsNode->SetActive(true);
+        AdsManager* manager = AdsManager::instance;
+        manager->adsItems = {ads};
+        ads->OnAdsEvent.Add(manager,
+                            [manager](ADS_EVENT e, AdsDataPtr d) { manager->HandleOnAdsEvent(e, d); });
         tape = adsNode->AddComponent<EventTape>();
         AnalyticHelper::instance->analytics.push_back(tape);
         h->engine.RunSeconds(1.0f);

@@ -17,13 +17,6 @@ void AdsManager::Awake() {
     }
 }
 
-void AdsManager::OnDestroy() {
-    if (IsTheInstance())
-        for (AdsBase* provider : adsItems)
-            if (provider && !provider->destroyed()) provider->OnAdsEvent.Remove(this);
-    SingletonMono::OnDestroy();
-}
-
 void AdsManager::Rewarded_Show(AdsDataPtr data) {
     AnalyticHelper::Log(AnalyticHelper::EventName::REWARDED_CLICK,
                         {"placement", data ? data->placement : std::string()});

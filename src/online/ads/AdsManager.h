@@ -29,7 +29,6 @@ public:
     static inline NoticeOpener OpenNotice;
 
     void Awake() override;
-    void OnDestroy() override;
 
     void Rewarded_Show(AdsDataPtr data);
     void Interstitial_Show(AdsDataPtr data);

@@ -134,13 +134,13 @@ bool Ads_Admob::Rewarded_Show(AdsDataPtr request) {
             }
             shown_.push_back(record);
             record->ads->Show();
-            platform::Log::Debug(ConfigName() + "Rewarded_Show" + record->id +
+            platform::Log::Debug(ConfigName() + " Rewarded_Show " + record->id +
                                  " Total: " + std::to_string(queueRewarded.size()));
             return true;
         }
     }
     Rewarded_OnNotAvailable(nullptr, {}, ADS_EVENT::REWARDED_ADS_NOT_AVAILABLE, request);
-    platform::Log::Debug(ConfigName() + note);
+    platform::Log::Debug(ConfigName() + " " + note);
     return false;
 }
 
@@ -161,12 +161,12 @@ bool Ads_Admob::Interstitial_Show(AdsDataPtr request) {
             }
             shown_.push_back(record);
             record->ads->Show();
-            platform::Log::Debug(ConfigName() + "Interstitial_Show" + record->id +
+            platform::Log::Debug(ConfigName() + " Interstitial_Show " + record->id +
                                  " Total: " + std::to_string(queueInterstitial.size()));
             return true;
         }
     }
     Interstitial_OnNotAvailable(nullptr, {}, ADS_EVENT::INTERSTITIAL_NOT_AVAILABLE, request);
-    platform::Log::Debug(ConfigName() + note);
+    platform::Log::Debug(ConfigName() + " " + note);
     return false;
 }
