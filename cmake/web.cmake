@@ -11,24 +11,55 @@ file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMB
 file(CREATE_LINK /usr/include/stb ${CMAKE_BINARY_DIR}/include/stb SYMBOLIC)
 
 # -fexceptions: without it a throw ends the page. -mtail-call: coroutine tasks hand over to each
-# other by symmetric transfer.
+# other by symmetric transfer (a must-tail call). -fno-optimize-sibling-calls: no other call becomes
+# a tail call, because this compiler's wasm tail calls free the caller's stack frame while the
+# callee still reads it (a string passed by value, as InputField::SetText takes one, came out empty).
 set(TILES_WEB_FLAGS -fexceptions -mtail-call)
-add_compile_options(${TILES_WEB_FLAGS} -Wno-deprecated-experimental-coroutine)
+add_compile_options(${TILES_WEB_FLAGS} -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine)
 
+# SoundTouch from Debian's source package (scripts/web.sh unpacks it), the same release the desktop
+# links: the key-holding pitch stage.
+set(TILES_SOUNDTOUCH_SRC "${CMAKE_SOURCE_DIR}/build/third_party/soundtouch" CACHE PATH
+    "SoundTouch's source (bash scripts/web/debian-source.sh soundtouch DIR)")
+if(NOT EXISTS ${TILES_SOUNDTOUCH_SRC}/source/SoundTouch/SoundTouch.cpp)
+  message(FATAL_ERROR "No SoundTouch source in ${TILES_SOUNDTOUCH_SRC}: build with bash scripts/web.sh")
+endif()
+set(TILES_SOUNDTOUCH_FILES AAFilter FIFOSampleBuffer FIRFilter InterpolateCubic InterpolateLinear
+  InterpolateShannon RateTransposer SoundTouch TDStretch cpu_detect_x86)
+list(TRANSFORM TILES_SOUNDTOUCH_FILES PREPEND ${TILES_SOUNDTOUCH_SRC}/source/SoundTouch/)
+list(TRANSFORM TILES_SOUNDTOUCH_FILES APPEND .cpp)
+add_library(tiles_soundtouch STATIC ${TILES_SOUNDTOUCH_FILES})
+target_include_directories(tiles_soundtouch SYSTEM PUBLIC ${TILES_SOUNDTOUCH_SRC}/include)
+target_compile_definitions(tiles_soundtouch PUBLIC SOUNDTOUCH_FLOAT_SAMPLES=1
+  SOUNDTOUCH_DISABLE_X86_OPTIMIZATIONS=1)
+target_compile_options(tiles_soundtouch PRIVATE -O3 -w)
+
+# The desktop's SoundTouch stage and Vorbis decoder are portable C++ over portable libraries.
 add_library(tiles_web_lib STATIC ${TILES_PORTABLE_SOURCES} ${TILES_WEB_SOURCES}
-  ${CMAKE_SOURCE_DIR}/src/app/BuiltinSong.cpp)
+  ${CMAKE_SOURCE_DIR}/src/app/BuiltinSong.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/SoundTouchPitchShifter.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/VorbisDecoder.cpp)
 target_include_directories(tiles_web_lib PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/include)
+target_include_directories(tiles_web_lib PRIVATE ${CMAKE_BINARY_DIR}/include/stb)
+target_link_libraries(tiles_web_lib PUBLIC tiles_soundtouch)
 target_compile_definitions(tiles_web_lib PUBLIC TILES_VERSION="${PROJECT_VERSION}" TILES_SOURCE_DIR="")
 
-add_executable(tiles_web ${CMAKE_SOURCE_DIR}/src/app/web/WebMain.cpp)
+file(GLOB TILES_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
+add_executable(tiles_web ${TILES_WEB_HOST_SOURCES})
 target_link_libraries(tiles_web PRIVATE tiles_web_lib)
 set_target_properties(tiles_web PROPERTIES OUTPUT_NAME tiles SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${TILES_SITE})
 
 # What the first screen needs ships inside tiles.data; the rest comes from the content server.
 set(TILES_WEB_STAGE ${CMAKE_BINARY_DIR}/stage)
+# Debian's own Python first: python3-pil (scripts/deps.sh) is installed for it, not for another one
+# earlier on the PATH.
+find_program(TILES_STAGE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT TILES_STAGE_PYTHON)
+  find_program(TILES_STAGE_PYTHON python3 REQUIRED)
+endif()
 add_custom_command(OUTPUT ${TILES_WEB_STAGE}/.staged
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSETS} ${TILES_WEB_STAGE} ${TILES_SITE}
+  COMMAND ${TILES_STAGE_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSETS} ${TILES_WEB_STAGE} ${TILES_SITE}
   DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSETS}/embed.json
   COMMENT "Web: staging the shipped content" VERBATIM)
 add_custom_target(tiles_web_stage DEPENDS ${TILES_WEB_STAGE}/.staged)
@@ -40,8 +71,8 @@ target_link_options(tiles_web PRIVATE ${TILES_WEB_FLAGS}
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   "SHELL:--preload-file ${TILES_WEB_STAGE}/assets@/assets"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-  "SHELL:--preload-file /usr/share/fonts/truetype/wqy/wqy-microhei.ttc@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+# The bold and CJK faces are not preloaded: web_stage.py puts them in site/fonts, fetched after the
+# first frame (src/app/web/WebFonts.h).
 set_property(TARGET tiles_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html
   ${TILES_WEB_STAGE}/.staged)

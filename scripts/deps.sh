@@ -18,8 +18,9 @@ PACKAGES=(
   # content pipeline and fonts
   fluid-soundfont-gm fluidsynth abcmidi lame librsvg2-bin vorbis-tools
   fonts-dejavu-core fonts-wqy-microhei
-  # browser build, its browser tests (chromium driven by playwright-core) and window tests
-  emscripten xvfb xauth chromium
+  # browser build (python3-pil makes its JPEG backgrounds), its browser tests (chromium driven by
+  # playwright-core) and window tests
+  emscripten python3-pil xvfb xauth chromium
   # a sound server for the music-timing checks (a null sink, no sound card needed)
   pulseaudio pulseaudio-utils
   # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl

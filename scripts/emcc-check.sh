@@ -18,7 +18,7 @@ rm -rf "$out/obj"
 # -mtail-call: coroutine tasks hand over to each other by symmetric transfer, which needs wasm tail calls.
 printf '%s\n' "${sources[@]}" | xargs -P "${JOBS:-$(nproc)}" -I{} sh -c '
   obj="$0/obj/$(echo "{}" | tr / _).o"; mkdir -p "$0/obj"
-  em++ -std=c++20 -fexceptions -mtail-call -Wall -Wextra -Wno-deprecated-experimental-coroutine -Isrc -I"$0/include" \
+  em++ -std=c++20 -fexceptions -mtail-call -fno-optimize-sibling-calls -Wall -Wextra -Wno-deprecated-experimental-coroutine -Isrc -I"$0/include" \
     -DTILES_VERSION=\"web\" -DTILES_SOURCE_DIR=\"\" -c "{}" -o "$obj" || { echo "emcc failed: {}" >&2; exit 255; }
 ' "$out"
 echo "emcc: ${#sources[@]} portable sources compiled"

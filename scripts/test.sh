@@ -34,11 +34,13 @@ export TILES_CLOUD_DIR="$PWD/build/cloud-ci"
 trap 'bash scripts/cloud.sh stop >/dev/null 2>&1 || true' EXIT
 stage "cloud backend"
 cloud_rc=0
-bash scripts/cloud.sh start || cloud_rc=$?
+# Two browser origins for the CORS test (tests/server/cloud_cors.test.mjs).
+TILES_CLOUD_ALLOW_ORIGIN="http://game.test,http://127.0.0.1:8080" bash scripts/cloud.sh start || cloud_rc=$?
 if [ "$cloud_rc" -eq 0 ]; then
   set -a
   . "$TILES_CLOUD_DIR/cloud.env"
   set +a
+  node --test tests/server/cloud_cors.test.mjs
 elif [ "$cloud_rc" -eq 4 ]; then
   echo "cloud: Node.js 20+ or PostgreSQL is missing: the cloud integration tests are skipped"
 else

@@ -8,6 +8,8 @@ export NODE_PATH=/usr/share/nodejs  # emscripten's JS optimizer needs Debian's a
 jobs=${JOBS:-$(nproc)}
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target tiles tiles_assets
+# SoundTouch for the pitch stage, from Debian's source package (the desktop links its binary one).
+bash scripts/web/debian-source.sh soundtouch build/third_party/soundtouch
 [ -f build/web/build.ninja ] || cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 site=build/web/site

@@ -9,6 +9,8 @@
 //   TILES_CLOUD_HOST          address to listen on (default 127.0.0.1)
 //   TILES_CLOUD_PORT          port (default 1337; 0 picks a free one, printed on stdout)
 //   TILES_CLOUD_PUBLIC_URL    the address clients reach this process by (default http://HOST:PORT/parse)
+//   TILES_CLOUD_ALLOW_ORIGIN  the browser pages that may call it: origins separated by commas
+//                             (scheme://host[:port]), or * for any (the default)
 //   TILES_CLOUD_GRAPH_URL     the social network's Graph API host: links and uploads must carry a
 //                             token it confirms for the account (unset: taken on trust, development)
 'use strict';
@@ -32,6 +34,19 @@ function setting(name, fallback) {
   return fallback;
 }
 
+// "*" (any page) or a list of exact origins.
+function allowedOrigins(value) {
+  const origins = value.split(',').map((o) => o.trim()).filter((o) => o !== '');
+  if (origins.length === 0 || origins.includes('*')) return '*';
+  for (const o of origins) {
+    if (!/^https?:\/\/[^/\s]+$/.test(o)) {
+      console.error(`cloud: TILES_CLOUD_ALLOW_ORIGIN: "${o}" is not an origin (scheme://host[:port])`);
+      process.exit(2);
+    }
+  }
+  return origins;
+}
+
 async function main() {
   const databaseURI = setting('TILES_CLOUD_DATABASE_URI');
   const appId = setting('TILES_CLOUD_APP_ID', 'tiles');
@@ -39,9 +54,18 @@ async function main() {
   const masterKey = setting('TILES_CLOUD_MASTER_KEY');
   const host = setting('TILES_CLOUD_HOST', '127.0.0.1');
   const port = Number(setting('TILES_CLOUD_PORT', '1337'));
+  const allowOrigin = allowedOrigins(setting('TILES_CLOUD_ALLOW_ORIGIN', '*'));
 
   // Listen first so the real port is known (port 0), then mount Parse on it.
   const app = express();
+  // Parse answers a listed origin with that origin and any other with the first listed one (which
+  // the browser then refuses); caches must keep the answers apart.
+  if (allowOrigin !== '*') {
+    app.use('/parse', (req, res, next) => {
+      res.vary('Origin');
+      next();
+    });
+  }
   const httpServer = http.createServer(app);
   await new Promise((resolve, reject) => {
     httpServer.once('error', reject);
@@ -60,6 +84,9 @@ async function main() {
     cloud: path.join(__dirname, 'cloud', 'main.js'),
     // Clients reach the cloud functions and the health check only, never the data classes.
     routeAllowList: ['functions/.*', 'health'],
+    allowOrigin,
+    // The game sends its key as X-Parse-Client-Key, which Parse's preflight answer leaves out.
+    allowHeaders: ['X-Parse-Client-Key'],
     allowClientClassCreation: false,
     enableAnonymousUsers: false,
     mountGraphQL: false,

@@ -48,9 +48,10 @@ struct ContentServerTest : testing::Test {
 TEST_F(ContentServerTest, ServesTheBrowserBuildWithItsTypesAndGzipsOnlyWhatGains) {
     const std::string text(4096, 'x');
     const std::string mp3 = "ID3" + std::string(4096, '\x7f');
-    for (const char* f : {"/tiles.html", "/tiles.js", "/tiles.wasm", "/tiles.data", "/c/songs.txt"})
+    for (const char* f : {"/tiles.html", "/tiles.js", "/tiles.wasm", "/tiles.data", "/c/songs.txt",
+                          "/fonts/a.ttf", "/fonts/b.ttc"})
         Put(f, text);
-    Put("/c/a.mp3", mp3);
+    for (const char* f : {"/c/a.mp3", "/piano/60.ogg", "/art/bg.jpg"}) Put(f, mp3);
     struct Case {
         const char* path;
         const char* type;
@@ -61,7 +62,11 @@ TEST_F(ContentServerTest, ServesTheBrowserBuildWithItsTypesAndGzipsOnlyWhatGains
         {"/tiles.wasm", "application/wasm", true},
         {"/tiles.data", "application/octet-stream", true},
         {"/c/songs.txt", "text/plain; charset=utf-8", true},
+        {"/fonts/a.ttf", "font/ttf", true},  // the late faces, half their size gzipped
+        {"/fonts/b.ttc", "font/collection", true},
         {"/c/a.mp3", "audio/mpeg", false},  // compressed already
+        {"/piano/60.ogg", "audio/ogg", false},
+        {"/art/bg.jpg", "image/jpeg", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -70,7 +75,9 @@ TEST_F(ContentServerTest, ServesTheBrowserBuildWithItsTypesAndGzipsOnlyWhatGains
         EXPECT_EQ(res->status, 200);
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
         EXPECT_EQ(res->get_header_value("Content-Encoding"), c.gzipped ? "gzip" : "");
-        const std::string& want = std::string(c.path).ends_with(".mp3") ? mp3 : text;
+        const std::string p = c.path;
+        const std::string& want =
+            p.ends_with(".mp3") || p.ends_with(".ogg") || p.ends_with(".jpg") ? mp3 : text;
         EXPECT_EQ(c.gzipped ? Gunzip(res->body) : res->body, want);
         // A client that does not ask gets the bytes as they are.
         auto plain = client->Get(c.path);

@@ -149,6 +149,33 @@ TEST_P(ScoreServerTest, TableKeepsEachDevicesBestScoreOrderedByScoreThenFirstRea
     EXPECT_EQ(client->Get("/challengelist")->body.rfind("{\"day\":", 0), 0u);
 }
 
+// A browser page of a listed origin reads the answers; any other page gets no CORS header.
+TEST_P(ScoreServerTest, BrowserPagesOfListedOriginsOnly) {
+    options.allowedOrigins = {"http://game.test", "https://play.example"};
+    server.reset();
+    StartServer();
+    const httplib::Headers game{{"Origin", "http://game.test"}}, evil{{"Origin", "http://evil.test"}};
+
+    auto pre = client->Options(
+        "/addme", {{"Origin", "https://play.example"}, {"Access-Control-Request-Method", "POST"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_EQ(client->Options("/addme", evil)->status, 403);
+
+    auto get = client->Get("/challengelist", game);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), "http://game.test");
+    EXPECT_EQ(get->get_header_value("Vary"), "Origin");
+    auto post = client->Post("/addme", game, httplib::Params{{"data", Info(Id(1), "Ann", 10)}});
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 200);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "http://game.test");
+    for (const char* path : {"/challengelist", "/health"})
+        EXPECT_FALSE(client->Get(path, evil)->has_header("Access-Control-Allow-Origin")) << path;
+}
+
 TEST_P(ScoreServerTest, BadInputGetsAClear4xxAndStoresNothing) {
     struct Case {
         const char* what;

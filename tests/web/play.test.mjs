@@ -1,7 +1,9 @@
 // The browser build in headless Chromium with a phone's screen: the page boots, a tap unlocks the
 // sound, the song is played with real touches on its tiles with no miss, a touch on an empty lane
-// is a miss, and a reload keeps what was stored. Prints the figures (first frame, frame times, audio
-// underruns) as one JSON line.
+// is a miss, the late fonts and piano notes arrive, the held-key pitch stage works, a text field
+// takes typing through the phone keyboard's hidden input, and a reload keeps what was stored and
+// downloads nothing twice. Prints the figures (bytes before the first frame, first frame, frame
+// times, audio underruns) as one JSON line.
 //
 // usage: node play.test.mjs [--site DIR] [--tiles PATH] [--seconds S] [--shots DIR]
 import { spawn } from 'node:child_process';
@@ -21,6 +23,7 @@ const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
 const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
+const LATE_PATHS = [SONG_PATH, '/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
 function fail(message) {
@@ -101,6 +104,20 @@ try {
   figures.firstFrameMs = await page.evaluate(() => Math.round(performance.getEntriesByType('navigation')[0]
     ? Module.firstFrameMs : 0));
   figures.navToFirstFrameMs = Date.now() - navStart;
+  // What the page waited for: every response that ended before the first frame (transfer sizes are
+  // the bytes on the wire, gzipped where the server gzips).
+  const waited = await page.evaluate(() => {
+    const all = [performance.getEntriesByType('navigation')[0], ...performance.getEntriesByType('resource')];
+    return all.filter((e) => e && e.responseEnd <= Module.firstFrameAt)
+      .map((e) => ({ name: new URL(e.name).pathname, wire: e.transferSize, raw: e.decodedBodySize }));
+  });
+  const kb = (n) => Math.round(n / 1024);
+  figures.beforeFirstFrameKB = {
+    wire: kb(waited.reduce((a, e) => a + e.wire, 0)),
+    raw: kb(waited.reduce((a, e) => a + e.raw, 0)),
+    files: Object.fromEntries(waited.map((e) => [e.name, [kb(e.raw), kb(e.wire)]])),
+  };
+  if (figures.beforeFirstFrameKB.wire > 3 * 1024) fail(`${figures.beforeFirstFrameKB.wire} KB before the first frame`);
   const booted = await state(page);
   if (booted.pixelRatio !== 2) fail(`pixel ratio ${booted.pixelRatio}, want 2 (3 capped)`);
   if (booted.width !== 780 || booted.height !== 1688) fail(`canvas ${booted.width}x${booted.height}`);
@@ -147,6 +164,41 @@ try {
   await page.screenshot({ path: path.join(shots, '4-wrong-tap.png') });
   if (wrong.state === 'Playing') fail('the song goes on after a wrong tap');
 
+  // What came after the first frame: the bold and CJK faces, the 88 piano notes.
+  const late = await until(page, 'the late fonts and piano', (s) => s.lateFonts !== 'fetching' && s.piano.ready, 30000);
+  if (late.lateFonts !== 'ready') fail(`late fonts: ${late.lateFonts}`);
+  if (late.piano.fetched !== 88 || late.piano.failed !== 0) fail(`piano: ${JSON.stringify(late.piano)}`);
+
+  // The held-key speed-up keeps the key: a 440 Hz tone comes out at the asked ratio.
+  figures.pitchHz = {};
+  for (const ratio of [1, 0.8, 0.6]) {
+    const hz = await page.evaluate((r) => Module._tiles_test_pitch(r), ratio);
+    figures.pitchHz[ratio] = +hz.toFixed(1);
+    if (Math.abs(hz - 440 * ratio) > 3) fail(`pitch stage at ${ratio}: ${hz.toFixed(1)} Hz`);
+  }
+
+  // A tap on a text field opens the keyboard (the hidden input takes focus); what is typed there,
+  // IME text and deletions included, shows in the field; Enter ends editing and closes it.
+  const field = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_text_field())));
+  await field();
+  await page.waitForTimeout(100);
+  await page.touchscreen.tap(195, 422);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'tiles-text-input',
+    null, { timeout: 3000 });
+  if (!(await field()).focused) fail('the field is not being edited after a tap');
+  await page.keyboard.type('Ann');
+  await page.keyboard.insertText(' 東京');  // as an IME hands over a word
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tiles_test_text_field())).text === 'Ann 東',
+    null, { timeout: 3000 }).catch(async () => fail(`field text: ${JSON.stringify(await field())}`));
+  await page.waitForTimeout(300);  // the CJK face is drawn on the next frame
+  await page.screenshot({ path: path.join(shots, '5-text-field.png') });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.activeElement === null || document.activeElement.id !== 'tiles-text-input',
+    null, { timeout: 3000 });
+  const typed = await field();
+  if (typed.focused || typed.text !== 'Ann 東') fail(`after Enter: ${JSON.stringify(typed)}`);
+
   // Stored preferences and the downloaded song outlive a reload.
   const syncs = await page.evaluate(() => Module._tiles_storage_syncs());
   await page.evaluate(() => Module.ccall('tiles_test_set_pref', null, ['string', 'string'], ['WEB_TEST', 'kept']));
@@ -155,9 +207,13 @@ try {
   await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
   const pref = await page.evaluate(() => Module.ccall('tiles_test_get_pref', 'string', ['string'], ['WEB_TEST']));
   if (pref !== 'kept') fail(`stored preference after reload: "${pref}"`);
+  const again = await until(page, 'the stored piano', (s) => s.ready && s.piano.ready && s.lateFonts !== 'fetching', 10000);
+  if (again.piano.fetched !== 0 || again.lateFonts !== 'ready') fail(`after reload: ${JSON.stringify(again)}`);
   const log = await (await fetch(url + '/_control/requests')).json();
-  const songFetches = log.filter((p) => p === SONG_PATH).length;
-  if (songFetches !== 1) fail(`the song was downloaded ${songFetches} times`);
+  for (const p of LATE_PATHS) {
+    const n = log.filter((q) => q === p).length;
+    if (n !== 1) fail(`${p} was downloaded ${n} times`);
+  }
   if (errors.length) fail('page errors: ' + errors.join('\n'));
   console.log(JSON.stringify(figures));
   console.log('browser test: ok');

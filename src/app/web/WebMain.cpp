@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/BuiltinSong.h"
+#include "app/web/WebFonts.h"
 #include "content/RemoteConfigService.h"
 #include "content/SongDataModel.h"
 #include "gameplay/sound/AudioPlayer.h"
@@ -22,13 +24,17 @@
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/PitchShifter.h"
 #include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
+#include "platform/audio/web/WebAudio.h"
+#include "platform/audio/web/WebPianoSamples.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
+#include "platform/crypto/PortableCrypto.h"
 #include "platform/input/AttachWindow.h"
 #include "platform/net/web/FetchTransport.h"
 #include "platform/render/Camera.h"
@@ -39,6 +45,8 @@
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
 #include "session/LocalPlaySession.h"
+#include "ui/widgets/InputField.h"
+#include "ui/widgets/UiKit.h"
 
 namespace {
 
@@ -50,6 +58,8 @@ struct Game {
     std::unique_ptr<platform::Engine> engine;
     platform::FetchTransport fetch;
     platform::OpenAlAudioDevice* audio = nullptr;
+    platform::WebPianoSamples* piano = nullptr;
+    platform::Component* loader = nullptr;  // runs the host's downloads
     LocalPlaySession run;
     PlayScreen screen;
     int misses = 0;
@@ -88,6 +98,9 @@ void Frame() {
         if (g.firstFrameAt < 0) {
             g.firstFrameAt = end;
             ReportFirstFrame();
+            // What no first screen needs comes after it.
+            g.loader->StartCoroutine(FetchLateFonts());
+            if (!g.piano->begun()) g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
         }
     }
     platform::WebStorage::FlushIfDirty();
@@ -163,11 +176,24 @@ platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr
     DecodeAndStart(song, midi, request->bytes());
 }
 
+// A song without a recording sounds its notes: they come first (from storage after a first visit).
+platform::Task PlayWithPiano(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
+    Game& g = *g_game;
+    g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
+    while (!g.piano->ready()) {
+        ReportStatus(("Loading the piano " + std::to_string(g.piano->percent()) + "%").c_str());
+        co_await platform::NextFrame{};
+    }
+    StartPlay(*song, *midi, nullptr);
+}
+
 void Boot() {
     Game& g = *g_game;
     setenv("TILES_ASSETS_DIR", "/assets", 1);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
+    platform::InstallPortableCrypto();
+    UseStoredLateFonts();
     platform::Http::SetTransport(&g.fetch);
     auto window = platform::WebWindow::Open("#canvas");
     if (!window) return Fail(window.error());
@@ -180,15 +206,17 @@ void Boot() {
         platform::Log::Warning("no sound: " + st.error());
         g.audio = nullptr;
     }
+    g.loader = platform::Node::Create("WebLoader")->AddComponent<platform::Component>();
+    g.piano = platform::Node::Create("PianoSamples")->AddComponent<platform::WebPianoSamples>();
     emscripten_set_main_loop(Frame, 0, 0);
     auto song = FindBuiltinSong(SongFromAddress(kDefaultSong));
     if (!song) return Fail(song.error());
     auto midi = platform::File::ReadAll(song->midiPath);
     if (!midi) return Fail(midi.error());
-    if (song->mp3Path.empty()) return StartPlay(*song, *midi, nullptr);
-    auto* loader = platform::Node::Create("SongLoader")->AddComponent<platform::Component>();
-    loader->StartCoroutine(FetchRecording(std::make_shared<BuiltinSong>(std::move(*song)),
-                                          std::make_shared<std::string>(std::move(*midi))));
+    auto shared = std::make_shared<BuiltinSong>(std::move(*song));
+    auto bytes = std::make_shared<std::string>(std::move(*midi));
+    g.loader->StartCoroutine(shared->mp3Path.empty() ? PlayWithPiano(shared, bytes)
+                                                     : FetchRecording(shared, bytes));
 }
 
 // CSS pixels of a world point.
@@ -225,6 +253,9 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["drawCalls"] = g.window->device().drawCallsLastFrame();
     j["quads"] = g.window->device().quadsLastFrame();
     j["overdraw"] = g.window->device().overdrawLastFrame();
+    j["lateFonts"] = LateFontsState();
+    j["piano"] = {
+        {"fetched", g.piano->fetched()}, {"failed", g.piano->failed()}, {"ready", g.piano->ready()}};
     if (const TileStart* start = g.screen.pool->GetTileStart(); start && ctrl.gameState == GameState::Init) {
         const platform::Vec3 p = start->node()->position();
         const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});
@@ -259,6 +290,48 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_get_pref(const char* key) {
 }
 
 EMSCRIPTEN_KEEPALIVE int tiles_storage_syncs() { return platform::WebStorage::syncsCompleted(); }
+
+// A text field filling the middle of the screen (made on the first call), and what it holds.
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_text_field() {
+    static platform::InputField* field = nullptr;
+    if (!field) {
+        platform::Node* root = uikit::ScreenRoot("TextFieldTest", nullptr, {0, 0, 0, 0.6f});
+        platform::Node* box = uikit::Rect(root, "Field", {0, 0}, {1000, 240});
+        uikit::Panel(box, uikit::kPaper, 24);
+        field = box->AddComponent<platform::InputField>();
+        field->textComponent =
+            uikit::Label(box, "", {0, 0}, 72, uikit::kInk, platform::AnchorPreset::Center, 960);
+        field->placeholder =
+            uikit::Label(box, "Your name", {0, 0}, 72, uikit::kMuted, platform::AnchorPreset::Center, 960);
+        field->characterLimit = 24;
+    }
+    nlohmann::json j = {{"text", field->text()}, {"focused", field->isFocused()}};
+    return (g_reply = j.dump()).c_str();
+}
+
+// The key-holding stage on a 440 Hz tone at `ratio`: the pitch that comes out (Hz, by zero crossings
+// after the stage has filled), 0 without a stage.
+EMSCRIPTEN_KEEPALIVE double tiles_test_pitch(double ratio) {
+    constexpr int kRate = 48000, kBlock = 1024;
+    auto stage = platform::PitchShifter::Make(kRate, kBlock);
+    if (!stage) return 0;
+    stage->SetPitch(static_cast<float>(ratio));
+    std::vector<float> buf(2 * kBlock);
+    int crossings = 0;
+    long counted = 0;
+    float last = 0;
+    for (long n0 = 0; n0 < 3L * kRate; n0 += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            buf[2 * i] = buf[2 * i + 1] = 0.5f * std::sin(2 * 3.14159265358979 * 440.0 * (n0 + i) / kRate);
+        stage->Process(buf.data(), kBlock);
+        if (n0 < kRate) continue;  // filling up
+        for (int i = 0; i < kBlock; ++i, ++counted) {
+            if (last < 0 && buf[2 * i] >= 0) ++crossings;
+            last = buf[2 * i];
+        }
+    }
+    return static_cast<double>(crossings) * kRate / static_cast<double>(counted);
+}
 }
 
 int main() {

@@ -51,7 +51,7 @@ std::optional<std::string> Resources::Resolve(std::string_view path,
 }
 
 std::shared_ptr<Sprite> Resources::LoadOptionalSprite(std::string_view path) {
-    if (path.empty() || !ImageCodec::Current() || !Resolve(path, {".png"})) return nullptr;
+    if (path.empty() || !ImageCodec::Current() || !Resolve(path, {".png", ".jpg", ".jpeg"})) return nullptr;
     return Load<Sprite>(path);
 }
 

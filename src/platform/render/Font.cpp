@@ -29,23 +29,40 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
     return font;
 }
 
-std::shared_ptr<Font> Font::Default() {
+namespace {
+std::shared_ptr<Font>& DefaultSlot() {
     static std::shared_ptr<Font> cached;
-    if (cached) return cached;
+    return cached;
+}
+
+std::shared_ptr<Font> MakeDefault() {
     if (auto shipped = AssetPaths::Resolve("fonts/default", {".ttf", ".otf"}))
-        return cached = FromFile(*shipped);
+        return Font::FromFile(*shipped);
     const std::string dir = kDejaVu;
     if (!File::Exists(dir + "DejaVuSans.ttf")) {
         if (!File::Exists(kCjkFallback)) return nullptr;
-        return cached = FromFile(kCjkFallback);
+        return Font::FromFile(kCjkFallback);
     }
-    cached = FromFile(dir + "DejaVuSans.ttf");
-    cached->name = "DejaVuSans";
-    if (File::Exists(dir + "DejaVuSans-Bold.ttf")) cached->boldFile = dir + "DejaVuSans-Bold.ttf";
-    if (File::Exists(dir + "DejaVuSans-Oblique.ttf")) cached->italicFile = dir + "DejaVuSans-Oblique.ttf";
+    auto font = Font::FromFile(dir + "DejaVuSans.ttf");
+    font->name = "DejaVuSans";
+    if (File::Exists(dir + "DejaVuSans-Bold.ttf")) font->boldFile = dir + "DejaVuSans-Bold.ttf";
+    if (File::Exists(dir + "DejaVuSans-Oblique.ttf")) font->italicFile = dir + "DejaVuSans-Oblique.ttf";
     if (File::Exists(dir + "DejaVuSans-BoldOblique.ttf"))
-        cached->boldItalicFile = dir + "DejaVuSans-BoldOblique.ttf";
+        font->boldItalicFile = dir + "DejaVuSans-BoldOblique.ttf";
+    return font;
+}
+}  // namespace
+
+std::shared_ptr<Font> Font::Default() {
+    std::shared_ptr<Font>& cached = DefaultSlot();
+    if (!cached) cached = MakeDefault();
     return cached;
+}
+
+void Font::RescanDefault() {
+    std::shared_ptr<Font>& cached = DefaultSlot();
+    if (!cached) return;
+    if (auto fresh = MakeDefault()) *cached = std::move(*fresh);
 }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ public:
     // The game's default font: assets/fonts/default.ttf when shipped, else DejaVu Sans, with
     // WenQuanYi Micro Hei as the fallback for CJK. Null when no font file can be found.
     static std::shared_ptr<Font> Default();
+    // Looks for the default font's files again, in place (texts keep the same font): a face that
+    // was missing when it was first made may have arrived since (FontEngine::FontsChanged).
+    static void RescanDefault();
     // A font from one file plus the default fallbacks.
     static std::shared_ptr<Font> FromFile(const std::string& path);
 };

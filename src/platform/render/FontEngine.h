@@ -27,6 +27,13 @@ public:
     // The installed engine, or null when the host installed none (texts then draw nothing).
     static FontEngine* Current();
     static void SetCurrent(FontEngine* engine);
+
+    // A font file arrived after texts were drawn (the browser fetches its large fallback face after
+    // the first frame): texts lay themselves out and draw again on their next frame.
+    static void FontsChanged();
+    static unsigned generation();
+    // Drops what the engine remembers of files it could not open, so the next run tries again.
+    virtual void ForgetMissingFiles() {}
 };
 
 }  // namespace platform

@@ -85,10 +85,12 @@ TextLayoutSettings Text::Settings(int pixelSize, float maxWidth) const {
 
 void Text::MeasureIfNeeded() {
     FontEngine* engine = FontEngine::Current();
+    if (measuredGeneration_ != FontEngine::generation()) measureDirty_ = true;
     if (!measureDirty_ || !engine || !font_) return;
     measure_.Build(text_, *font_, Settings(std::max(1, static_cast<int>(std::lround(fontSize_))), 0),
                    *engine);
     measureDirty_ = false;
+    measuredGeneration_ = FontEngine::generation();
 }
 
 float Text::preferredWidth() {
@@ -109,12 +111,14 @@ void Text::DrawUi(RenderDevice& device, const UiElement& e) {
     const float scale = e.canvasScale > 0 ? e.canvasScale : 1;
     const int px = std::max(1, static_cast<int>(std::lround(FittedFontSize(e.rect.width) * scale)));
     const float wrapWidth = wrap_ ? std::max(1.0f, e.rect.width * scale) : 0;
-    const bool rebuild = dirty_ || px != builtPixelSize_ || wrapWidth != builtWrapWidth_;
+    const bool rebuild = dirty_ || px != builtPixelSize_ || wrapWidth != builtWrapWidth_ ||
+                         builtGeneration_ != FontEngine::generation();
     if (rebuild) {
         layout_.Build(text_, *font_, Settings(px, wrapWidth), *engine);
         layout_.Rasterize(*font_, *engine, bitmap_);
         builtPixelSize_ = px;
         builtWrapWidth_ = wrapWidth;
+        builtGeneration_ = FontEngine::generation();
         dirty_ = false;
     }
     if (bitmap_.empty()) return;

@@ -77,12 +77,14 @@ private:
     // What was drawn last, so unchanged frames reuse the texture.
     bool dirty_ = true;
     int builtPixelSize_ = -1;
+    unsigned builtGeneration_ = 0;
     float builtWrapWidth_ = -1;
     TextLayout layout_;
     Bitmap bitmap_;
     DeviceTexture texture_;
 
     bool measureDirty_ = true;
+    unsigned measuredGeneration_ = 0;
     TextLayout measure_;
 };
 

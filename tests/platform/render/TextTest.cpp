@@ -116,4 +116,59 @@ TEST_F(TextFixture, TextComponentReportsPreferredWidthAndDrawsAligned) {
     EXPECT_NEAR(r1 - l1, r0 - l0, 2);
 }
 
+// A font file that arrives after texts were drawn (the browser's late fallback face): every text
+// lays itself out and draws again, and the engine is told to look for the files it missed.
+TEST_F(TextFixture, TextsDrawAgainWhenAFontArrives) {
+    struct LateCjk : FontEngine {
+        FontEngine& real;
+        bool arrived = false;
+        int forgets = 0;
+        explicit LateCjk(FontEngine& r) : real(r) {}
+        std::string Have(std::string_view s) const {
+            std::string out;
+            for (char c : s)
+                if (arrived || static_cast<unsigned char>(c) < 0x80) out += c;
+            return out;
+        }
+        FontMetrics Metrics(const Font& f, int px, int style) override { return real.Metrics(f, px, style); }
+        float MeasureRun(const Font& f, int px, int style, std::string_view s) override {
+            return real.MeasureRun(f, px, style, Have(s));
+        }
+        void DrawRun(const Font& f, int px, int style, std::string_view s, const uint8_t rgba[4], Bitmap& b,
+                     int x, int y) override {
+            real.DrawRun(f, px, style, Have(s), rgba, b, x, y);
+        }
+        void ForgetMissingFiles() override { ++forgets; }
+    } late(engine);
+    FontEngine::SetCurrent(&late);
+    struct Restore {
+        FontEngine* engine;
+        ~Restore() { FontEngine::SetCurrent(engine); }
+    } restore{&engine};
+
+    Canvas* canvas = h.AddCanvas();
+    auto* t = RenderHarness::AddUi(canvas->node(), {0, 0}, {1000, 200})->AddComponent<Text>();
+    t->SetFontSize(80);
+    t->SetText("你好");
+    t->SetColor({1, 1, 1, 1});
+    auto ink = [&] {
+        int n = 0;
+        for (int x = 0; x < 540; ++x)
+            for (int y = 430; y < 530; ++y) n += h.Pixel(x, y).r > 0.5f;
+        return n;
+    };
+    h.Frame();
+    EXPECT_EQ(ink(), 0);
+    EXPECT_EQ(t->preferredWidth(), 0);
+
+    late.arrived = true;
+    h.Frame();
+    EXPECT_EQ(ink(), 0) << "nothing changed for the text, so it keeps its old picture";
+    FontEngine::FontsChanged();
+    h.Frame();
+    EXPECT_GT(ink(), 100);
+    EXPECT_GT(t->preferredWidth(), 80);
+    EXPECT_EQ(late.forgets, 1);
+}
+
 }  // namespace

@@ -93,6 +93,6 @@ Expected<AudioClipPtr> BrowserMp3::DecodeDecoded(std::string_view bytes, std::st
     return MakeError(name + ": MP3 in the browser is decoded ahead (BrowserMp3::DecodeAsync)");
 }
 
-void InstallWebAudio() { AudioDecoders::Register("mp3", &LooksLikeMp3, &BrowserMp3::DecodeDecoded); }
+bool BrowserMp3::LooksLikeMp3(std::string_view bytes) { return platform::LooksLikeMp3(bytes); }
 
 }  // namespace platform

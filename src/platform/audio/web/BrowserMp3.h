@@ -1,8 +1,8 @@
 #pragma once
 // MP3 through the browser's own decoder (decodeAudioData), which is asynchronous: DecodeAsync hands
 // the clip over on a later frame. Decoded clips are kept by their bytes, so the synchronous decoder
-// registered for "mp3" (InstallWebAudio) finds any clip decoded ahead, and refuses the rest with a
-// reason instead of blocking the page.
+// registered for "mp3" (InstallWebAudio, WebAudio.h) finds any clip decoded ahead, and refuses the rest with
+// a reason instead of blocking the page.
 #include <functional>
 #include <string>
 
@@ -17,10 +17,7 @@ public:
     // Decodes at `sampleRate` (the mixer's rate: the browser resamples).
     static void DecodeAsync(std::string bytes, std::string name, int sampleRate, Done done);
     static Expected<AudioClipPtr> DecodeDecoded(std::string_view bytes, std::string name);
+    static bool LooksLikeMp3(std::string_view bytes);
 };
-
-// Registers the browser's MP3 decoder. The key-holding speed-up keeps its pitch stage unset: the
-// stage then passes the sound through unchanged.
-void InstallWebAudio();
 
 }  // namespace platform

@@ -63,7 +63,9 @@ std::string ContentTypeOf(const std::string& path) {
                                                              {".wasm", "application/wasm"},
                                                              {".data", "application/octet-stream"},
                                                              {".css", "text/css; charset=utf-8"},
-                                                             {".ttf", "font/ttf"}};
+                                                             {".ttf", "font/ttf"},
+                                                             {".otf", "font/otf"},
+                                                             {".ttc", "font/collection"}};
     std::string ext = fs::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     auto it = types.find(ext);
@@ -97,10 +99,11 @@ std::optional<fs::path> Resolve(const std::string& root, const std::string& urlP
     return full;
 }
 
-// The browser build's wasm and packed files gain from gzip too; httplib itself compresses only
-// text, JSON and scripts (and must not be given those twice).
+// The browser build's wasm, packed files and fonts gain from gzip too; httplib itself compresses
+// only text, JSON and scripts (and must not be given those twice).
 bool Compressible(const std::string& contentType, const std::string& path) {
-    return contentType == "application/wasm" || fs::path(path).extension() == ".data";
+    return contentType == "application/wasm" || contentType.rfind("font/", 0) == 0 ||
+           fs::path(path).extension() == ".data";
 }
 
 bool AcceptsGzip(const httplib::Request& req) {

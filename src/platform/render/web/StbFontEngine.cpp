@@ -72,6 +72,11 @@ StbFontEngine::Face* StbFontEngine::Open(const std::string& file) {
     return (open_[file] = std::move(face)).get();
 }
 
+void StbFontEngine::ForgetMissingFiles() {
+    std::erase_if(open_, [](const auto& entry) { return entry.second == nullptr; });
+    sets_.clear();  // they point at faces that stay open
+}
+
 const StbFontEngine::FaceSet& StbFontEngine::Faces(const Font& font, int style) {
     std::string id = std::to_string(style) + "|" + font.FileForStyle(style);
     for (const std::string& f : font.files) id += "|" + f;

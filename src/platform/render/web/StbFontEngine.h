@@ -21,6 +21,7 @@ public:
     float MeasureRun(const Font& font, int pixelSize, int style, std::string_view utf8) override;
     void DrawRun(const Font& font, int pixelSize, int style, std::string_view utf8, const uint8_t rgba[4],
                  Bitmap& target, int x, int y) override;
+    void ForgetMissingFiles() override;
 
 private:
     struct Face;

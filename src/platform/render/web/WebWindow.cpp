@@ -1,5 +1,6 @@
 #include "platform/render/web/WebWindow.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -10,6 +11,59 @@ namespace platform {
 namespace {
 constexpr float kMaxPixelRatio = 2;
 const char* const kCanvas = "#canvas";
+
+WebWindow* g_textWindow = nullptr;  // the window whose text field is being edited
+
+// The hidden input, made on first use. Its value mirrors what the keyboard typed since editing
+// began; each change is sent as the characters removed from the end and the text added after.
+// 16 px text keeps phones from zooming the page when it takes focus.
+// clang-format off
+EM_JS(void, HiddenInputFocus, (int on), {
+    let el = Module['tilesTextInput'];
+    if (!el) {
+        el = document.createElement('input');
+        el.type = 'text';
+        el.id = 'tiles-text-input';
+        const attrs = {autocomplete: 'off', autocorrect: 'off', autocapitalize: 'off', spellcheck: 'false',
+                       enterkeyhint: 'done', 'aria-hidden': 'true'};
+        for (const k in attrs) el.setAttribute(k, attrs[k]);
+        el.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;' +
+                           'padding:0;margin:0;font-size:16px;pointer-events:none;';
+        document.body.appendChild(el);
+        Module['tilesTextInput'] = el;
+        let last = "";
+        const send = function(text) {
+            const bytes = new TextEncoder().encode(text);
+            const p = Module['_malloc'](bytes.length + 1);
+            HEAPU8.set(bytes, p);
+            HEAPU8[p + bytes.length] = 0;
+            Module['_tiles_web_text_insert'](p);
+            Module['_free'](p);
+        };
+        const sync = function() {
+            const before = Array.from(last), after = Array.from(el.value);
+            let same = 0;
+            while (same < before.length && same < after.length && before[same] === after[same]) ++same;
+            last = el.value;
+            if (before.length > same) Module['_tiles_web_text_delete'](before.length - same);
+            if (after.length > same) send(after.slice(same).join(""));
+        };
+        el.addEventListener('input', function(e) { if (!e.isComposing) sync(); });
+        el.addEventListener('compositionend', sync);
+        Module['tilesTextReset'] = function() { el.value = ""; last = ""; };
+    }
+    Module['tilesTextReset']();
+    if (on) el.focus({preventScroll: true}); else el.blur();
+});
+EM_JS(int, HiddenInputFocused, (), {
+    const el = Module['tilesTextInput'];
+    return el && document.activeElement === el ? 1 : 0;
+});
+EM_JS(int, HiddenInputEmpty, (), {
+    const el = Module['tilesTextInput'];
+    return !el || el.value === "" ? 1 : 0;
+});
+// clang-format on
 
 Key KeyOf(const EmscriptenKeyboardEvent& e) {
     const char* k = e.key;
@@ -34,6 +88,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
                               : type == EMSCRIPTEN_EVENT_TOUCHEND  ? WindowEventType::PointerUp
                               : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WindowEventType::PointerMove
                                                                    : WindowEventType::PointerCancel;
+    // A browser that opens the keyboard only inside a touch handler (iOS) refused the first focus:
+    // the next touch opens it.
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND && w->textInput() && !HiddenInputFocused()) HiddenInputFocus(1);
     // Each event lists every finger on the screen; only the changed ones are news.
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& p = e->touches[i];
@@ -68,6 +125,11 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
     auto* w = static_cast<WebWindow*>(user);
     const Key key = KeyOf(*e);
     if (key == Key::Unknown || e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;  // browser keys
+    // While a field is edited, keys that type go to the hidden input; Backspace on its empty value
+    // (the field's earlier text) changes nothing there, so it is passed on.
+    if (w->textInput() && key != Key::Enter && key != Key::Escape && key != Key::Back && key != Key::Tab &&
+        !(key == Key::Backspace && HiddenInputEmpty()))
+        return EM_FALSE;
     WindowEvent ev;
     ev.type = type == EMSCRIPTEN_EVENT_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
     ev.key = key;
@@ -88,6 +150,13 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     return EM_FALSE;
 }
 }  // namespace
+
+void WebWindow::SetTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    g_textWindow = on ? this : (g_textWindow == this ? nullptr : g_textWindow);
+    HiddenInputFocus(on ? 1 : 0);
+}
 
 Expected<std::unique_ptr<WebWindow>> WebWindow::Open(const char* selector) {
     (void)kCanvas;
@@ -122,6 +191,7 @@ Expected<std::unique_ptr<WebWindow>> WebWindow::Open(const char* selector) {
 }
 
 WebWindow::~WebWindow() {
+    if (g_textWindow == this) g_textWindow = nullptr;
     const char* s = "#canvas";
     emscripten_set_touchstart_callback(s, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(s, nullptr, EM_TRUE, nullptr);
@@ -160,3 +230,25 @@ void WebWindow::PollEvents(std::vector<WindowEvent>& out) {
 }
 
 }  // namespace platform
+
+// What the hidden input reports (see HiddenInputFocus).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tiles_web_text_insert(const char* utf8) {
+    if (!platform::g_textWindow) return;
+    platform::WindowEvent ev;
+    ev.type = platform::WindowEventType::TextInput;
+    ev.text = utf8;
+    platform::g_textWindow->Push(std::move(ev));
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_web_text_delete(int characters) {
+    if (!platform::g_textWindow) return;
+    for (int i = 0; i < characters; ++i)
+        for (auto type : {platform::WindowEventType::KeyDown, platform::WindowEventType::KeyUp}) {
+            platform::WindowEvent ev;
+            ev.type = type;
+            ev.key = platform::Key::Backspace;
+            platform::g_textWindow->Push(ev);
+        }
+}
+}

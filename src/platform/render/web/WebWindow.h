@@ -2,6 +2,9 @@
 // The page's canvas as the game's window: WebGL drawing, and the browser's touch, mouse, key,
 // resize and visibility events from html5.h. Positions are drawing-buffer pixels: CSS pixels times
 // the device pixel ratio, capped at 2 (a ratio of 3 halves the frame rate for no visible gain).
+// Text input goes through a hidden HTML input: focusing it opens the phone's keyboard, and what the
+// keyboard does to it (letters, IME words, autocorrections, deletions) comes back as typed text and
+// Backspace keys.
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,8 @@ public:
     int height() const override { return device_->height(); }
     WebGlRenderDevice& device() override { return *device_; }
     void PollEvents(std::vector<WindowEvent>& out) override;
+    void SetTextInput(bool on) override;
+    bool textInput() const { return textInput_; }
 
     float pixelRatio() const { return ratio_; }
     // CSS pixels of the page to drawing-buffer pixels.
@@ -36,6 +41,7 @@ private:
     std::vector<WindowEvent> queue_;
     float ratio_ = 1;
     int context_ = 0;
+    bool textInput_ = false;
 };
 
 }  // namespace platform
