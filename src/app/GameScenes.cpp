@@ -17,6 +17,7 @@
 #include "content/WebRequest.h"
 #include "content/XLoader.h"
 #include "gameplay/calibration/CalibrationScene.h"
+#include "gameplay/continue/GUIContinue.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -55,6 +56,7 @@
 #include "ui/dialogs/DialogScenes.h"
 #include "ui/leaderboard/LeaderboardScenes.h"
 #include "ui/menu/MenuScene.h"
+#include "ui/result/ResultScreen.h"
 #include "ui/social/DeviceLoginView.h"
 #include "ui/social/SocialLink.h"
 #include "ui/songlist/SonglistScene.h"
@@ -89,26 +91,10 @@ Node* BuildLoading(Node* parent) {
     return root;
 }
 
-// "GamePlay": the play screen for the run's song, under its loader. With no continue screen yet, a
-// miss ends the run a second later, as a declined continue does.
+// "GamePlay": the play screen for the run's song, under its loader, with the continue screen.
 class GamePlayScreen : public platform::ScreenController {
 public:
     PlayScreen play;
-    bool finishing = false;
-
-    void OnEnable() override {
-        ScreenController::OnEnable();
-        GamePlayCtrl::OnGameMissTile.Add(this, [this] {
-            if (!finishing) StartCoroutine(FinishAfterMiss());
-        });
-    }
-    void OnDisable() override { GamePlayCtrl::OnGameMissTile.Remove(this); }
-
-    platform::Task FinishAfterMiss() {
-        finishing = true;
-        co_await platform::Seconds{1.0f};
-        if (GameServices* s = GameServices::instance) s->FinishGame();
-    }
 };
 
 Node* BuildGamePlay(Node* parent) {
@@ -117,6 +103,7 @@ Node* BuildGamePlay(Node* parent) {
     GameServices* services = GameServices::instance;
     if (!services) return root;
     screen->play = PlayScreen::Build(services->run, root);
+    GUIContinue::Build(root);
 
     Node* canvasNode = Node::Create("LoadSongFile", root);
     canvasNode->AddComponent<platform::Canvas>()->sortingOrder = 10;
@@ -149,59 +136,7 @@ Node* BuildGamePlay(Node* parent) {
     return root;
 }
 
-// "Result": applies the run to the profile and shows it; one button back to the list.
-class ResultScreen : public platform::ScreenController {
-public:
-    platform::Text* summary = nullptr;
-
-    void OnShow() override {
-        GameServices* s = GameServices::instance;
-        if (!s) return;
-        SessionGameData& run = s->sessionData;
-        // The end-of-run bonuses: a diamond per hundred tiles, a point of experience per tile.
-        run.diamondCollected += run.totalTile / 100;
-        run.expCollected += run.totalTile;
-        s->RewardWhenGameFinish();
-        if (run.gameMode == GameMode::Challenge)
-            if (APIClient* client = APIClient::Instance()) client->PostScoreToServer(run.score);
-        Show();
-        // The song just played, or the default music for a MIDI-only one.
-        if (SoundFx* fx = SoundFx::instance; fx && run.song) fx->PlayBGSong(*run.song);
-    }
-    void OnEnable() override {
-        ScreenController::OnEnable();
-        Localization::OnChanged.Add(this, [this] { Show(); });
-    }
-    void OnDisable() override { Localization::OnChanged.Remove(this); }
-    void Show() {
-        GameServices* s = GameServices::instance;
-        if (!s || !summary) return;
-        const SessionGameData& run = s->sessionData;
-        summary->SetText(run.SongName() + "\n" +
-                         platform::Format(Localization::Get("result.summary", "Score {0}   Tiles {1}"),
-                                          run.score, run.totalTile) +
-                         "\n" +
-                         platform::Format(Localization::Get("result.rewards", "+{0} diamonds   +{1} exp"),
-                                          run.diamondCollected, run.expCollected));
-    }
-    void OnKeyBack() override {
-        if (GameServices* s = GameServices::instance) s->GoHome();
-    }
-};
-
-Node* BuildResult(Node* parent) {
-    Node* root = ScreenRoot("Result", parent, kInk);
-    auto* screen = root->AddComponent<ResultScreen>();
-    LocalizedText::Attach(Label(root, "<b>Result</b>", {0, 500}, 110, Color::white()), "result.title");
-    screen->summary = Label(root, "", {0, 150}, 56, Color::white(), AnchorPreset::Center, 1000);
-    screen->summary->node()->GetComponent<platform::RectTransform>()->sizeDelta = {1000, 400};
-    screen->summary->SetWrap(true);  // long numbers in a longer language go to another line
-    Localized(MakeButton(root, "Songlist", {0, -400}, {480, 140}, kAccent), "result.songlist")
-        ->onClick.Add(screen, [] {
-            if (GameServices* s = GameServices::instance) s->GoHome();
-        });
-    return root;
-}
+Node* BuildResult(Node* parent) { return ResultScreen::Build(parent); }
 
 }  // namespace
 

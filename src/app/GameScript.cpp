@@ -10,6 +10,7 @@
 #include "content/Localization.h"
 #include "content/LocationService.h"
 #include "content/SongDataModel.h"
+#include "gameplay/continue/GUIContinue.h"
 #include "gameplay/tiles/AlignCamera.h"
 #include "gameplay/tiles/DemoPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -18,6 +19,7 @@
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
 #include "online/AvatarBox.h"
+#include "online/ads/AdsManager.h"
 #include "online/ads/HouseAdOverlay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
@@ -161,6 +163,17 @@ bool MissPoint(platform::Vec2& out) {
     return true;
 }
 
+// The continue screen of the play screen, when it is up.
+GUIContinue* ShownContinue() {
+    auto* gui = platform::Engine::Current()->root()->GetComponentInChildren<GUIContinue>(false);
+    return gui && gui->IsShown() ? gui : nullptr;
+}
+
+platform::Button* ButtonOn(Node* n) {
+    auto* b = n ? n->GetComponent<platform::Button>() : nullptr;
+    return b && b->isActiveAndEnabled() && b->IsInteractable() ? b : nullptr;
+}
+
 // Network answers come in real time while headless frames race ahead: a step that waits on one
 // gives the network a moment each frame.
 void LetNetworkRun() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
@@ -264,7 +277,8 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
                 return bad("leaderboard global|friends|song ID");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background" ||
-                   c == "open-settings" || c == "ad-watch" || c == "ad-close" || c == "challenge") {
+                   c == "open-settings" || c == "ad-watch" || c == "ad-close" || c == "challenge" ||
+                   c == "continue-diamonds" || c == "continue-ad" || c == "give-up") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -365,8 +379,10 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         GamePlayCtrl* ctrl = GamePlayCtrl::instance;
         if (phase_ == 0) {
             TileStart* start = ctrl && ctrl->tilePool ? ctrl->tilePool->GetTileStart() : nullptr;
+            // Also a run waiting after a continue or on a free revive: the first touch goes on with it.
             const bool ready =
                 ctrl && (ctrl->gameState == GameState::Playing ||
+                         (ctrl->gameState == GameState::Ready && !ShownContinue()) ||
                          (ctrl->gameState == GameState::Init && start && start->node()->activeInHierarchy()));
             if (!ready) {
                 if (elapsed_ >= kSongLoadWait)
@@ -416,6 +432,35 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
             return Outcome::Pending;
         }
         Pointer(platform::WindowEventType::PointerUp, point);
+        return Outcome::Done;
+    }
+    if (c == "continue-diamonds" || c == "continue-ad" || c == "give-up") {
+        GUIContinue* gui = ShownContinue();
+        if (!gui) {
+            if (elapsed_ >= kDefaultWait)
+                return Fail(step,
+                            "waited " + Seconds(kDefaultWait) + " s for Continue, still " + CurrentScreen());
+            return Outcome::Pending;
+        }
+        if (c == "give-up") {
+            // The skip button shows once half the countdown has gone.
+            platform::Button* skip = ButtonOn(gui->skipBtn);
+            if (!skip)
+                return elapsed_ >= kDefaultWait ? Fail(step, "the skip button never showed")
+                                                : Outcome::Pending;
+            skip->Click();
+            return Outcome::Done;
+        }
+        if (c == "continue-diamonds") {
+            platform::Button* pay = ButtonOn(gui->diamondGroup);
+            if (!pay)
+                return Fail(step,
+                            "no diamond option: the price is " + std::to_string(gui->Price()) + " diamonds");
+            pay->Click();
+            return Outcome::Done;
+        }
+        if (!AdsManager::instance) return Fail(step, "no ad service in this game");
+        gui->ShowAdForContinue();
         return Outcome::Done;
     }
     if (c == "tap-text") {

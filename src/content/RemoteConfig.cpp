@@ -44,7 +44,7 @@ bool RemoteConfig::CheckValues() {
         reject("bonusDiamondPercent", std::to_string(bonusDiamondPercent));
         bonusDiamondPercent = defaults.bonusDiamondPercent;
     }
-    if (maxContinueCount < 0) {
+    if (maxContinueCount < -1) {  // -1: no limit
         reject("maxContinueCount", std::to_string(maxContinueCount));
         maxContinueCount = defaults.maxContinueCount;
     }

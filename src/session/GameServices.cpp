@@ -192,10 +192,7 @@ void GameServices::MinusDiamond(int32_t diamondMinus) {
         profile->diamond = std::max(0, profile->diamond - diamondMinus);
 }
 
-void GameServices::MinusFreeRevive(int32_t freeRevive) {
-    if (UserDataModel* profile = LiveProfile())
-        profile->total_free_revive = std::max(0, profile->total_free_revive - freeRevive);
-}
+void GameServices::MinusFreeRevive(int32_t freeRevive) { run.MinusFreeRevive(freeRevive); }
 
 bool GameServices::CanUseFreeRevive() { return run.CanUseFreeRevive(); }
 

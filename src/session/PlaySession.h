@@ -16,4 +16,6 @@ public:
     virtual void AddPlayTime(float seconds) = 0;
     // Whether a miss may offer the free-revive overlay.
     virtual bool CanUseFreeRevive() = 0;
+    // Spends free-revive items; never below 0. A run that offers none has none to spend.
+    virtual void MinusFreeRevive(int32_t freeRevive) { (void)freeRevive; }
 };

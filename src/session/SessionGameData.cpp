@@ -14,6 +14,8 @@ void SessionGameData::Clear() {
     playTime = 0.0f;
     continueCount = 0;
     perfectStreak = 0;
+    tapTiming.clear();
+    rewarded = false;
 }
 
 std::string SessionGameData::SongName() const { return song ? song->songName.get() : std::string(); }

@@ -25,6 +25,10 @@ public:
     float playTime = 0.0f;  // seconds since the start tile
     int32_t continueCount = 0;
     int32_t perfectStreak = 0;
+    // How early or late the run's taps came ("early 12 ms ± 18"), noted when the run ends.
+    std::string tapTiming;
+    // Set once the finished run has been applied to the profile, so it never is twice.
+    bool rewarded = false;
 
     // A new run; the mode is set by whoever starts it, and totalNote is nobody's.
     void Clear();

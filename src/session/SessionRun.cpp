@@ -1,5 +1,7 @@
 #include "session/SessionRun.h"
 
+#include <algorithm>
+
 #include "content/SongDataModel.h"
 #include "online/AnalyticHelper.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -24,4 +26,11 @@ bool SessionRun::CanUseFreeRevive() {
     if (!helper || !helper->user_data) return false;
     return platform::PlayerPrefs::GetInt(GameConstant::SONG_START_COUNT, 0) > 1 &&
            helper->user_data->total_free_revive > 0;
+}
+
+void SessionRun::MinusFreeRevive(int32_t freeRevive) {
+    UserDataHelper* helper = UserDataHelper::instance;
+    if (!helper || !helper->user_data) return;
+    int32_t& items = helper->user_data->total_free_revive;
+    items = std::max(0, items - freeRevive);
 }

@@ -13,6 +13,8 @@ public:
     void AddPlayTime(float seconds) override { record_.playTime += seconds; }
     // From the second run started on this device on, while the profile holds a free-revive item.
     bool CanUseFreeRevive() override;
+    // From the player's profile.
+    void MinusFreeRevive(int32_t freeRevive) override;
 
 private:
     SessionGameData& record_;

@@ -33,6 +33,7 @@ struct AdsScript : testing::Test {
 TEST_F(AdsScript, AWatchedAdGivesFiveDiamondsAndAnEarlyCloseNothing) {
     TilesRun r = Run(R"(wait GamePlay 20
         demo 25
+        give-up
         wait Result 15
         tap-text Songlist
         wait Songlist
@@ -52,12 +53,12 @@ TEST_F(AdsScript, AWatchedAdGivesFiveDiamondsAndAnEarlyCloseNothing) {
     EXPECT_THAT(
         r.out,
         HasSubstr(
-            R"({"step":11,"command":"ad-watch","ok":true,"screen":"Songlist","popups":[],"diamond":15)"));
+            R"({"step":12,"command":"ad-watch","ok":true,"screen":"Songlist","popups":[],"diamond":15)"));
     EXPECT_THAT(
         r.out,
         HasSubstr(
-            R"({"step":15,"command":"ad-close","ok":true,"screen":"Songlist","popups":["WatchAds"],"diamond":15)"));
-    EXPECT_THAT(r.err, HasSubstr("step 16: no house ad is showing on Songlist"));
+            R"({"step":16,"command":"ad-close","ok":true,"screen":"Songlist","popups":["WatchAds"],"diamond":15)"));
+    EXPECT_THAT(r.err, HasSubstr("step 17: no house ad is showing on Songlist"));
 }
 
 }  // namespace

@@ -101,11 +101,17 @@ TEST_F(Boot, FirstStartPlaysTheTutorialThenTheListOpens) {
     ASSERT_NE(GamePlayCtrl::instance->tilePool->GetTileStart(), nullptr);
     Keep("boot-2-tutorial.png");
 
-    // Released start tile, then no taps: the first tile goes by, the run ends on the result screen.
+    // Released start tile, then no taps: the first tile goes by, the continue screen counts down to
+    // 0 and waits; skipping it ends the run on the result screen.
     TileStart* start = GamePlayCtrl::instance->tilePool->GetTileStart();
     start->OnTileTap({});
     start->OnTileUp();
-    h->engine.RunSeconds(8.0f);
+    h->engine.RunSeconds(12.0f);
+    ASSERT_EQ(Screen(), SceneConstant::GamePlay);
+    platform::Button* skip = ButtonShowing("No, thanks");
+    ASSERT_NE(skip, nullptr);
+    skip->Click();
+    h->engine.RunSeconds(1.0f);
     ASSERT_EQ(Screen(), SceneConstant::Result);
     EXPECT_EQ(game.services->totalSongPlay, 1);
     Keep("boot-3-result.png");
@@ -184,6 +190,7 @@ TEST_F(Boot, ScriptedSessionPlaysMissesAndComesBack) {
         wait GamePlay
         demo 6
         miss
+        give-up
         wait Result 5
         expect-text Twinkle
         tap-text Songlist
@@ -193,11 +200,11 @@ TEST_F(Boot, ScriptedSessionPlaysMissesAndComesBack) {
         quit
     )");
     EXPECT_EQ(run.failure, "");
-    ASSERT_EQ(run.lines.size(), 10u);
+    ASSERT_EQ(run.lines.size(), 11u);
     EXPECT_EQ(
         run.lines[0],
         R"({"step":1,"command":"wait GamePlay","ok":true,"screen":"GamePlay","popups":[],"diamond":10,"exp":0})");
-    EXPECT_THAT(run.lines[3], testing::HasSubstr(R"("screen":"Result")"));
+    EXPECT_THAT(run.lines[4], testing::HasSubstr(R"("screen":"Result")"));
     EXPECT_GT(game.profile->user_data->exp, 0);  // the tiles of the demo
     EXPECT_EQ(game.services->sessionData.SongId(), 148);
     EXPECT_TRUE(h->engine.quitRequested());

@@ -135,6 +135,7 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
     EXPECT_EQ(Run(R"(
         wait GamePlay 20
         demo 30
+        give-up
         wait Result 10
         tap-text Songlist
         wait Songlist
@@ -165,8 +166,8 @@ TEST_F(FirstSession, TutorialListAndASlowSecondSong) {
                 testing::UnorderedElementsAre("/data/Songs/148OdetoJoyBeethoven.mid",
                                               "/data/Songs/148OdetoJoyBeethoven.mp3"));
     EXPECT_EQ(Run("demo 2\n"), "");
-    EXPECT_THAT(SongEvents(), testing::ElementsAre("song_play 49", "song_start 49", "song_click null",
-                                                   "song_play 148", "song_start 148"));
+    EXPECT_THAT(SongEvents(), testing::ElementsAre("song_play 49", "song_start 49", "song_end 49",
+                                                   "song_click null", "song_play 148", "song_start 148"));
 }
 
 // The daily challenge against the real score server (SQLite, a free port on 127.0.0.1): the first
@@ -210,11 +211,13 @@ struct ChallengeSession : FirstSession {
 };
 
 TEST_F(ChallengeSession, EmptyFieldsPostTheDefaultsAndATypedNameShowsInTheTable) {
-    ASSERT_EQ(Run("wait GamePlay 20\ndemo 30\nwait Result 10\ntap-text Songlist\nwait Songlist\n"), "");
+    ASSERT_EQ(Run("wait GamePlay 20\ndemo 30\ngive-up\nwait Result 10\ntap-text Songlist\nwait Songlist\n"),
+              "");
     const std::string toPopup =
         "challenge\nwait btnChallenge 10\ntap-text Play the challenge\nwait PopUpChallenge\n";
     const std::string playAndBack =
         "tap-text Play\nwait GamePlay 20\ndemo {}\nmiss\nwait Result 10\n"
+        "wait HouseAd 5\nad-close\n"  // the interstitial over the result, from the second run on
         "tap-text Songlist\nwait Songlist\n";
     auto play = [&](int seconds) {
         std::string s = playAndBack;

@@ -80,14 +80,15 @@ TEST_F(Languages, SwitchRelabelsTheOpenSongListAndResultAndEveryLabelFits) {
     h->engine.RunSeconds(1.0f);
     ASSERT_EQ(Screen(), SceneConstant::Result);
     const Case results[] = {
-        {"French", "<b>Résultat</b>", "Liste des chansons"},
-        {"Vietnamese", "<b>Kết quả</b>", "Danh sách bài"},
+        {"French", "Rejouer", "Liste des chansons"},
+        {"Vietnamese", "Chơi lại", "Danh sách bài"},
     };
     for (const Case& c : results) {
         ASSERT_TRUE(LocationService::SetLanguage(c.language));
         h->Frame();
         EXPECT_TRUE(Showing(c.title)) << c.language;
         EXPECT_TRUE(Showing(c.next)) << c.language;
+        EXPECT_TRUE(Showing(Localization::Get("result.best", "BEST"))) << c.language;
         ExpectEveryLabelFits(c.language);
         Keep(std::string("result-") + c.language + ".png");
     }

@@ -112,6 +112,7 @@ TEST_F(SonglistSession, BuysUnlocksWithAWatchedAdPlaysAndTheListShowsTheStars) {
         wait GamePlay 20    # the tutorial song, at once
         demo 6
         miss
+        give-up
         wait Result 5
         tap-text Songlist
         wait Songlist
@@ -129,6 +130,7 @@ TEST_F(SonglistSession, BuysUnlocksWithAWatchedAdPlaysAndTheListShowsTheStars) {
         wait GamePlay 20
         demo 22
         miss
+        give-up
         wait Result 5
         tap-text Songlist
         wait Songlist

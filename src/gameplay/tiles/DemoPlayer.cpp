@@ -32,7 +32,8 @@ void DemoPlayer::Update() {
         const float height = t->GetTopTile() - t->GetHeight();
         // The perfect moment: the middle of the first tile length (or of a shorter tile) on the line.
         const float moment = hitY - std::min(GamePlayConfig::LIMIT_PERFECT, height * 0.5f);
-        if (t->GetHeight() > moment) continue;
+        // A tile rewound to the line after a miss stands exactly on its moment, give or take rounding.
+        if (t->GetHeight() > moment + 1e-3f) continue;
         const auto lane = static_cast<size_t>(t->lane);
         if (held_[lane] == t) continue;  // pressed already, refused: wait for the release
         touch->Press(t->lane);

@@ -14,6 +14,7 @@
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/KeyboardLanes.h"
 #include "gameplay/tiles/LaneTouch.h"
+#include "gameplay/tiles/TileFreeRevive.h"
 #include "gameplay/tiles/TilePool.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioMixer.h"
@@ -23,6 +24,7 @@
 #include "platform/core/Templates.h"
 #include "platform/input/BackgroundCatcher.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -125,6 +127,28 @@ PlayScreen PlayScreen::Build(PlaySession& session, Node* parent) {
             s.ctrl->bonusController = ctrlNode->AddComponent<BonusController>();
             s.ctrl->bonusController->session = &session;
             s.ctrl->session = &session;
+
+            // The free-revive offer: an arc closing over the missed tile, a heart in its middle.
+            Node* reviveNode = Node::Create("TileFreeRevive", root);
+            auto* revive = reviveNode->AddComponent<TileFreeRevive>();
+            Node* arcNode = Node::Create("FreeRevive", reviveNode);
+            auto* arc = arcNode->AddComponent<SpriteRenderer>();
+            arc->shape = SpriteRenderer::Shape::Rectangle;
+            arc->size = {1, 1};
+            arc->SetColor(platform::Color::FromRgba8(0xff5a7aa0));
+            arc->sortingOrder = 20;
+            arc->raycastTarget = false;  // the tile below takes the tap
+            arc->sharedMaterial = std::make_shared<platform::Material>(platform::Material::kArcShader);
+            Node* heartNode = Node::Create("Heart", arcNode);
+            heartNode->localPosition = {0, 0, -0.1f};
+            SpriteRenderer* heart = Decoration(heartNode, "art/icons/heart",
+                                               platform::Color::FromRgba8(0xff3d6eff), {5.0f, 5.0f});
+            heart->sortingOrder = 21;
+            arcNode->SetActive(false);
+            revive->spriteRenderer = arc;
+            revive->heart = heartNode;
+            revive->session = &session;
+            s.ctrl->tileFreeRevive = revive;
 
             Node* keysNode = Node::Create("Keys", root);
             s.touch = keysNode->AddComponent<LaneTouch>();

@@ -198,6 +198,7 @@ void InputSystem::Process(const WindowEvent& e) {
     Engine* engine = Engine::Current();
     switch (e.type) {
         case WindowEventType::PointerDown: {
+            if (pointersDown() == 0) ++firstTouchPresses_;
             Pointer& p = PointerFor(e.pointerId, e.touch);
             p.down = true;
             p.dragging = false;

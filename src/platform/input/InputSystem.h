@@ -7,6 +7,7 @@
 // Also forwards focus and minimise to OnApplicationPause, close to Engine::Quit, and keyboard input
 // to the selected component. Escape and the system back key, when no text field has the keyboard,
 // raise OnBackKey instead (the screen manager's back action).
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -61,6 +62,9 @@ public:
 
     bool IsPointerDown(int pointerId) const;
     size_t pointersDown() const;
+    // Presses that began with no other pointer down (a first touch), counted since the system was
+    // made: a component that compares it with the count it saw last knows a first touch began.
+    uint64_t firstTouchPresses() const { return firstTouchPresses_; }
 
     void OnNodeDestroyed(Node* node) override;
     void OnComponentDestroyed(Component* component) override;
@@ -101,6 +105,7 @@ private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;
     Component* selected_ = nullptr;
+    uint64_t firstTouchPresses_ = 0;
     // Ui raycast state while walking a canvas.
     Vec2 probe_;
     Node* uiHit_ = nullptr;

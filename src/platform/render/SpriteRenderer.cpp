@@ -4,6 +4,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
@@ -69,6 +70,12 @@ void SpriteRenderer::Draw(RenderDevice& device, const Affine2& worldToScreen) {
         q.uv = sprite->uv();
     } else if (shape == Shape::RoundedRectangle) {
         q.cornerRadius = cornerRadius;
+    }
+    if (sharedMaterial && sharedMaterial->shader == Material::kArcShader) {
+        const float arc = sharedMaterial->GetFloat("_Arc2");
+        if (!(arc > 0)) return;
+        // Quad space has y down: the top is at -90 degrees, and increasing angles turn clockwise.
+        q.radial = RadialFill{std::min(arc, 360.0f) / 360.0f, -1.57079633f, true};
     }
     device.Draw(q);
 }

@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class Material;
 class Sprite;
 class Node;
 
@@ -21,6 +22,8 @@ public:
     enum class Shape { Sprite, Rectangle, RoundedRectangle };
 
     std::shared_ptr<Sprite> sprite;
+    // Optional; see Material for the shaders drawn.
+    std::shared_ptr<Material> sharedMaterial;
     Shape shape = Shape::Sprite;  // Sprite with no sprite draws a rectangle
     Vec2 size{0, 0};
     Vec2 pivot{0.5f, 0.5f};

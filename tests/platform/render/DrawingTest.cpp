@@ -3,6 +3,7 @@
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/Material.h"
 #include "platform/render/RectMask.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -259,3 +260,26 @@ TEST(Drawing, FadesChangeWhatIsDrawnAndDieWithTheirComponent) {
     EXPECT_FALSE(Tween::IsTweening(r));
 }
 }  // namespace
+
+// The "Arc" material draws the pie of "_Arc2" degrees, clockwise from the top.
+TEST(Drawing, ArcMaterialDrawsItsDegreesClockwiseFromTheTop) {
+    RenderHarness h;
+    h.AddCamera(5, kBlack);
+    SpriteRenderer* arc = AddSprite({0, 0, 0}, {2, 2}, kRed);
+    arc->sharedMaterial = std::make_shared<Material>(Material::kArcShader);
+    struct Case {
+        float degrees;
+        bool topRight, bottomRight, bottomLeft, topLeft;
+    };
+    for (const Case c : {Case{0, false, false, false, false}, Case{90, true, false, false, false},
+                         Case{180, true, true, false, false}, Case{300, true, true, true, false},
+                         Case{360, true, true, true, true}}) {
+        SCOPED_TRACE(c.degrees);
+        arc->sharedMaterial->SetFloat("_Arc2", c.degrees);
+        h.Frame();
+        EXPECT_PIXEL(h, 318, 432, c.topRight ? kRed : kBlack);
+        EXPECT_PIXEL(h, 318, 528, c.bottomRight ? kRed : kBlack);
+        EXPECT_PIXEL(h, 222, 528, c.bottomLeft ? kRed : kBlack);
+        EXPECT_PIXEL(h, 222, 432, c.topLeft ? kRed : kBlack);
+    }
+}
