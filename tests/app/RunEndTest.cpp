@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +46,7 @@
 #include "session/GameConstant.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "support/JsonText.h"
 #include "support/RenderHarness.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
@@ -471,7 +471,7 @@ TEST_F(RunEnd, AChallengeRunEndsOnItsFirstMiss) {
         std::lock_guard lock(m);
         return !posted.empty();
     }));
-    EXPECT_EQ(nlohmann::json::parse(posted)["score"], 77);
+    EXPECT_EQ(testjson::Parse(posted)["score"], 77);
     platform::Http::SetForcedOffline(true);
     Result()->GoHome();
     EXPECT_THAT(tape->Named("menu_click"), testing::ElementsAre("menu_click tab=challenge placement=result"));
@@ -634,7 +634,7 @@ TEST_F(RunEnd, AScriptedRunContinuesTwiceGivesUpAndTheStoredProfileHoldsIt) {
     h->Frame();
     const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf("USERDATA_PROFILE"));
     ASSERT_EQ(dump.code, 0) << dump.err;
-    const auto stored = nlohmann::json::parse(dump.out);
+    const auto stored = testjson::Parse(dump.out);
     EXPECT_EQ(stored["diamond"], diamonds - 2 + run.diamondCollected);
     EXPECT_EQ(stored["exp"], run.totalTile);
     EXPECT_EQ(stored["total_tile"], run.totalTile);

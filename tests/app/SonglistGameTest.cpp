@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/GameScenes.h"
@@ -35,6 +34,7 @@
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "support/JsonText.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 #include "ui/Controller.h"
@@ -195,10 +195,10 @@ struct Songlist : testing::Test {
         if (!text) return out;
         size_t start = 0;
         for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
-            auto j = nlohmann::json::parse(text->substr(start, end - start));
+            auto j = testjson::Parse(text->substr(start, end - start));
             if (j.at("name") != name) continue;
             const auto& p = j["params"];
-            const auto id = p.contains("id") ? p["id"] : nlohmann::json();
+            const auto id = p.contains("id") ? p["id"] : platform::Json();
             out.push_back((id.is_string() ? id.get<std::string>() + " "
                            : id.is_null() ? ""
                                           : id.dump() + " ") +

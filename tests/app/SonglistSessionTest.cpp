@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/GameScenes.h"
@@ -29,6 +28,7 @@
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "support/JsonText.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
 
@@ -148,10 +148,10 @@ TEST_F(SonglistSession, BuysUnlocksWithAWatchedAdPlaysAndTheListShowsTheStars) {
     engine->Frame();
     const TilesRun dump = RunTiles("profile dump " + platform::Storage::PathOf(UserDataHelper::PROFILE_KEY));
     ASSERT_EQ(dump.code, 0) << dump.err;
-    const auto stored = nlohmann::json::parse(dump.out);
-    EXPECT_THAT(stored["song_buy"], testing::UnorderedElementsAre(144, 31));
+    const auto stored = testjson::Parse(dump.out);
+    EXPECT_THAT(stored["song_buy"].elements(), testing::UnorderedElementsAre(144, 31));
     bool found = false;
-    for (const auto& song : stored["song_data"])
+    for (const auto& song : stored["song_data"].elements())
         if (song["id"] == 31) {
             found = true;
             EXPECT_EQ(song["star"], best->star);
