@@ -71,16 +71,6 @@ using namespace uikit;
 
 namespace {
 
-// A button built in code with its caption following the language, and the game's click.
-platform::Button* Localized(platform::Button* button, const char* key) {
-    platform::Text* caption = button->node()->GetComponentInChildren<platform::Text>(true);
-    // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
-    caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
-    LocalizedText::Attach(caption, key);
-    AudioCtrl::AddTo(button->node());
-    return button;
-}
-
 // "Loading": shown from the first frame until the first screen.
 Node* BuildLoading(Node* parent) {
     Node* root = ScreenRoot("Loading", parent, kInk);
@@ -125,9 +115,10 @@ Node* BuildGamePlay(Node* parent) {
     line->node()->GetComponent<platform::RectTransform>()->sizeDelta = {820, 140};
     line->SetWrap(true);
     auto* loader = canvasNode->AddComponent<LoadSongFileCtrl>();
-    Localized(MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent), "download.retry")
+    LocalizedText::AttachButton(MakeButton(error, "Retry", {-210, -140}, {360, 120}, kAccent),
+                                "download.retry")
         ->onClick.Add(loader, [loader] { loader->TryDownloadAgain(); });
-    Localized(MakeButton(error, "Back", {210, -140}, {360, 120}, kInk), "button.back")
+    LocalizedText::AttachButton(MakeButton(error, "Back", {210, -140}, {360, 120}, kInk), "button.back")
         ->onClick.Add(loader, [loader] { loader->BackToHome(); });
     error->SetActive(false);
     loader->fill = fill;

@@ -5,6 +5,10 @@
 #include "content/LocalizedT.h"
 #include "platform/render/Text.h"
 
+namespace platform {
+class Button;
+}
+
 class LocalizedText : public LocalizedT<platform::Text> {
 public:
     using LocalizedT::LocalizedT;
@@ -21,4 +25,9 @@ public:
         if (!label->wrap()) label->SetShrinkToFit(true);
         return label->node()->AddComponent<LocalizedText>(std::move(key), label->text(), true, label);
     }
+
+    // The same for a button's caption (its first text, or `caption`), with room at both ends so a
+    // long word that has to shrink keeps clear of the rounded edge, and the game's click sound.
+    static platform::Button* AttachButton(platform::Button* button, const char* key,
+                                          platform::Text* caption = nullptr);
 };

@@ -41,19 +41,6 @@ public:
     }
 };
 
-// A button whose caption (or the given label on it) follows the language, with the click sound.
-platform::Button* ContinueLocalized(platform::Button* button, const char* key,
-                                    platform::Text* caption = nullptr) {
-    if (!caption) {
-        caption = button->node()->GetComponentInChildren<platform::Text>(true);
-        // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
-        caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
-    }
-    LocalizedText::Attach(caption, key);
-    AudioCtrl::AddTo(button->node());
-    return button;
-}
-
 SessionGameData* ContinuedRun() {
     return GameServices::instance ? &GameServices::instance->sessionData : nullptr;
 }
@@ -96,21 +83,21 @@ GUIContinue* GUIContinue::Build(Node* parent) {
     platform::Text* count = Label(ring, "5", {0, 0}, 200, Color::white(), AnchorPreset::Center, 400);
     count->raycastTarget = false;
 
-    ContinueLocalized(MakeButton(canvasNode, "Watch a video", {0, -170}, {700, 150}, kAccent),
-                      "continue.watch_ad")
+    LocalizedText::AttachButton(MakeButton(canvasNode, "Watch a video", {0, -170}, {700, 150}, kAccent),
+                                "continue.watch_ad")
         ->onClick.Add(gui, [gui] { gui->ShowAdForContinue(); });
 
     platform::Button* pay = MakeButton(canvasNode, "", {0, -360}, {700, 150}, {0.16f, 0.62f, 0.86f, 1});
     Node* payNode = pay->node();
     payNode->name = "DiamondGroup";
-    ContinueLocalized(
+    LocalizedText::AttachButton(
         pay, "continue.diamonds",
         Label(payNode, "Use diamonds", {-90, 0}, 56, Color::white(), AnchorPreset::Center, 400));
     platform::Text* price =
         Label(payNode, "-2", {200, 0}, 60, {0.75f, 0.95f, 1, 1}, AnchorPreset::Center, 200);
     pay->onClick.Add(gui, [gui] { gui->ContinueWithDiamond(); });
 
-    platform::Button* skip = ContinueLocalized(
+    platform::Button* skip = LocalizedText::AttachButton(
         MakeButton(canvasNode, "No, thanks", {0, -600}, {460, 120}, kInk), "continue.no_thanks");
     skip->node()->name = "Skip";
     skip->onClick.Add(gui, [gui] { gui->SkipBtnClicked(); });

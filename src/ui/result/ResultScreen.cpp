@@ -65,19 +65,6 @@ VSValue ResultTextBinding(std::string property, platform::Text* target, std::vec
     return v;
 }
 
-// A button whose caption (or the given label on it) follows the language, with the click sound.
-platform::Button* ResultLocalized(platform::Button* button, const char* key,
-                                  platform::Text* caption = nullptr) {
-    if (!caption) {
-        caption = button->node()->GetComponentInChildren<platform::Text>(true);
-        // Room at both ends, so a long word that has to shrink does not touch the rounded edge.
-        caption->node()->GetComponent<platform::RectTransform>()->sizeDelta.x -= 48;
-    }
-    LocalizedText::Attach(caption, key);
-    AudioCtrl::AddTo(button->node());
-    return button;
-}
-
 std::string ResultRgba(Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
            std::to_string(c.a);
@@ -112,12 +99,12 @@ Node* ResultScreen::Build(Node* parent) {
     Panel(Rect(gems, "Icon", {-90, 0}, {90, 90}), kResultDiamond)->sprite = ResultIcon("diamond");
     screen->diamondUI = Label(gems, "+0", {60, 0}, 72, kResultDiamond, AnchorPreset::Center, 260);
 
-    platform::Button* replay =
-        ResultLocalized(MakeButton(root, "Replay", {-250, -470}, {440, 150}, kAccent), "result.replay");
+    platform::Button* replay = LocalizedText::AttachButton(
+        MakeButton(root, "Replay", {-250, -470}, {440, 150}, kAccent), "result.replay");
     replay->onClick.Add(screen, [screen] { screen->Replay(); });
     screen->replay = replay->node();
-    ResultLocalized(MakeButton(root, "Songlist", {250, -470}, {440, 150}, {0.3f, 0.32f, 0.42f, 1}),
-                    "result.songlist")
+    LocalizedText::AttachButton(
+        MakeButton(root, "Songlist", {250, -470}, {440, 150}, {0.3f, 0.32f, 0.42f, 1}), "result.songlist")
         ->onClick.Add(screen, [screen] { screen->GoHome(); });
 
     platform::Button* ad = MakeButton(root, "", {0, -680}, {700, 150}, {0.16f, 0.62f, 0.86f, 1});
@@ -126,7 +113,7 @@ Node* ResultScreen::Build(Node* parent) {
                                       Color::white(), AnchorPreset::Center, 440);
     adCaption->node()->GetComponent<platform::RectTransform>()->sizeDelta.y = 130;
     adCaption->SetWrap(true);  // two lines in a longer language
-    ResultLocalized(ad, "result.double", adCaption);
+    LocalizedText::AttachButton(ad, "result.double", adCaption);
     screen->doubleDiamondText =
         Label(ad->node(), "+5", {200, 0}, 60, {0.75f, 0.95f, 1, 1}, AnchorPreset::Center, 200);
     ad->onClick.Add(screen, [screen] { screen->AdRewardDiamond(); });
