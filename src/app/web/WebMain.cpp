@@ -15,8 +15,10 @@
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/PitchShifter.h"
+#include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
 #include "platform/audio/web/WebAudio.h"
 #include "platform/audio/web/WebPianoSamples.h"
@@ -133,6 +135,14 @@ void Boot() {
         platform::Log::Warning("no sound: " + st.error());
         g.audio = nullptr;
     }
+    // The browser decodes MP3 on a later frame: the song loader waits for it.
+    const int rate = g.engine->GetSystem<platform::AudioSystem>().sampleRate();
+    platform::AudioDecoders::SetAsyncDecoder(
+        [rate](std::string bytes, std::string name, platform::AudioDecoders::Done done) {
+            if (!platform::BrowserMp3::LooksLikeMp3(bytes))
+                return done(platform::AudioDecoders::DecodeBytes(bytes, std::move(name)));
+            platform::BrowserMp3::DecodeAsync(std::move(bytes), std::move(name), rate, std::move(done));
+        });
     // The analytics and cloud clients have no browser path yet: none is installed, so the game
     // sees them unavailable. The event log and the social client work over storage and Fetch.
     platform::AnalyticsEventLog::SetCurrent(&g.eventLog);
