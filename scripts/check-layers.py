@@ -8,6 +8,9 @@ Rules (see DESIGN.md, "Layers"):
     too); a third-party header (SDL, curl, OpenSSL, ...) appears only in a back-end folder
     (platform/<x>/desktop or web), in app/, or in server/. A short allow-list names the header-only
     libraries that stay portable, each with the one folder that wraps it.
+  * The JSON library is an implementation detail of platform/serial: only its .cpp files include
+    it, anywhere in the repository (app/, server/, back ends, tests, benchmarks and fuzz targets
+    use platform::Json).
   * Portable code never includes a back end: nothing outside a desktop/ or web/ folder (or app/)
     includes one.
   * No cycle between folders: the graph "folder A has a file that includes a file in folder B"
@@ -35,6 +38,10 @@ SUBLAYERS = {"src/ui/widgets"}
 
 # Header-only libraries that build for every target, with the one folder that may wrap each.
 PORTABLE_THIRD_PARTY = {"nlohmann/": ("src/platform/serial",)}
+# Libraries hidden behind one folder: only that folder's .cpp files include them, in every tree
+# the check reads.
+WRAPPED_ONLY = {"nlohmann/": "src/platform/serial"}
+OTHER_TREES = ("tests", "bench", "fuzz")
 
 # Edges known to close a cycle, left out of the cycle check until the code is reshaped; each run
 # names them, and says when one is gone so its entry can go too.
@@ -101,13 +108,23 @@ def resolve(name, including):
     return None
 
 
-def sources():
-    for top in ("src", "server"):
+def sources(tops=("src", "server")):
+    for top in tops:
         for dirpath, dirnames, filenames in os.walk(os.path.join(ROOT, top)):
             dirnames[:] = [d for d in dirnames if d not in ("node_modules", "build")]
             for f in sorted(filenames):
                 if f.endswith(SOURCE_EXT):
                     yield rel(os.path.join(dirpath, f))
+
+
+def wrapped_library_misuse(path, name):
+    """Reason an include of a wrapped library from `path` is refused, or None."""
+    for prefix, folder in WRAPPED_ONLY.items():
+        if name.startswith(prefix):
+            inside = os.path.dirname(path) == folder and path.endswith(".cpp")
+            if not inside:
+                return f"{path}: includes <{name}>, which only the .cpp files of {folder}/ may include"
+    return None
 
 
 def check_edge(src_folder, dst_folder):
@@ -170,6 +187,9 @@ def main():
         here = folder_of(path)
         graph[here]
         for kind, name in INCLUDE.findall(text):
+            if kind == "<" and (why := wrapped_library_misuse(path, name)):
+                errors.append(why)
+                continue
             target = resolve(name, path) if kind == '"' else None
             if target is None:
                 if kind == '"':
@@ -191,6 +211,11 @@ def main():
                 errors.append(f"{path}: includes {target}: {reason}")
             graph[here].add(there)
             witness.setdefault((here, there), f"{path} -> {target}")
+    for path in sources(OTHER_TREES):
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            for kind, name in INCLUDE.findall(f.read()):
+                if kind == "<" and (why := wrapped_library_misuse(path, name)):
+                    errors.append(why)
     for edge, why in sorted(KNOWN_CYCLE_EDGES.items()):
         if edge[1] in graph.get(edge[0], ()):
             print(f"check-layers: known cycle edge {edge[0]} -> {edge[1]} left out ({why})")

@@ -25,6 +25,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   # cloud backend (scripts/cloud.sh; PostgreSQL is listed above): the health check's curl
   curl
+  # the settings popup's links open in the desktop's browser through xdg-open
+  xdg-utils
   # reads back the login QR codes the tests draw
   zbar-tools
 )

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <nlohmann/json.hpp>
+
+#include "platform/serial/Json.h"
 
 namespace score {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using platform::Json;
 
 std::string IsoNow() {
     using namespace std::chrono;
@@ -35,7 +36,7 @@ int DaysSinceEpoch(const std::string& day) {
 
 void Answer(httplib::Response& res, int status, const Json& body) {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    res.set_content(body.dump(), "application/json");
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& why, int retryAfter = 0) {
@@ -58,7 +59,7 @@ void LogLine(const char* level, const std::string& msg,
              const std::vector<std::pair<std::string, std::string>>& fields) {
     Json line{{"time", IsoNow()}, {"level", level}, {"msg", msg}};
     for (const auto& [k, v] : fields) line[k] = v;
-    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string text = line.dump() + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
@@ -169,8 +170,7 @@ bool ScoreServer::Rebuild(uint64_t needed) {
             ids.push_back(e.id);
             lowest = e.score;
         }
-        body = Json{{"day", current->day}, {"song", current->song}, {"data", std::move(data)}}.dump(
-            -1, ' ', false, Json::error_handler_t::replace);
+        body = Json{{"day", current->day}, {"song", current->song}, {"data", std::move(data)}}.dump();
     }
     std::lock_guard<std::mutex> guard(cacheLock_);
     cachedDay_ = current ? current->day : "";

@@ -1,7 +1,9 @@
 #include "Validate.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/serial/Json.h"
 
 namespace score {
 namespace {
@@ -102,24 +104,26 @@ Parsed ParseClientInfo(std::string_view json, const Limits& limits) {
         out.error = "data is too long";
         return out;
     }
-    const nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const auto parsed = platform::ParseJsonText(json);
+    if (!parsed || !parsed->is_object()) {
         out.error = "data is not a JSON object";
         return out;
     }
-    const auto text = [&](const char* key) -> const std::string* {
-        auto it = doc.find(key);
-        return it != doc.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    const platform::Json& doc = *parsed;
+    const auto text = [&](const char* key) -> std::optional<std::string> {
+        const platform::Json* v = doc.find(key);
+        if (!v || !v->is_string()) return std::nullopt;
+        return v->get<std::string>();
     };
     Entry e;
-    const std::string* id = text("id");
+    const std::optional<std::string> id = text("id");
     if (!id || !IsValidDeviceId(*id)) {
         out.error = "id is missing or malformed";
         return out;
     }
     e.id = *id;
 
-    const std::string* name = text("name");
+    const std::optional<std::string> name = text("name");
     auto cleanName = name ? CleanText(*name, limits.maxNameChars) : std::nullopt;
     if (!cleanName || cleanName->empty()) {
         out.error = "name must be 1 to " + std::to_string(limits.maxNameChars) +
@@ -128,10 +132,10 @@ Parsed ParseClientInfo(std::string_view json, const Limits& limits) {
     }
     e.name = std::move(*cleanName);
 
-    auto sub = doc.find("sub");
-    if (sub != doc.end() && !sub->is_null()) {
-        auto cleanSub = sub->is_string() ? CleanText(sub->get_ref<const std::string&>(), limits.maxSubChars)
-                                         : std::nullopt;
+    const platform::Json* sub = doc.find("sub");
+    if (sub && !sub->is_null()) {
+        auto cleanSub =
+            sub->is_string() ? CleanText(sub->get<std::string>(), limits.maxSubChars) : std::nullopt;
         if (!cleanSub) {
             out.error = "sub must be at most " + std::to_string(limits.maxSubChars) +
                         " characters of text without control characters";
@@ -140,8 +144,8 @@ Parsed ParseClientInfo(std::string_view json, const Limits& limits) {
         e.sub = std::move(*cleanSub);
     }
 
-    auto sc = doc.find("score");
-    if (sc == doc.end() || !sc->is_number()) {
+    const platform::Json* sc = doc.find("score");
+    if (!sc || !sc->is_number()) {
         out.error = "score must be a whole number";
         return out;
     }

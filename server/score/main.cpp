@@ -4,9 +4,9 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "ScoreServer.h"
+#include "platform/serial/Json.h"
 
 using namespace score;
 
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     if (!store) return Fail(why);
     if (day.empty() && !list->parsed()) day = TodayUtc();
     if (!day.empty() && !IsValidDay(day)) return Fail("--day must be YYYY-MM-DD");
-    using Json = nlohmann::ordered_json;
+    using platform::Json;
     if (setChallenge->parsed()) {
         auto r = store->SetChallenge({day, song});
         if (!r.ok()) return Fail(r.error);

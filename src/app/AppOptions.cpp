@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/crypto/desktop/OpenSslCrypto.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/services/desktop/SpawnUrlOpener.h"
 #include "platform/storage/Storage.h"
 
 AppOptions& GetAppOptions() {
@@ -12,6 +13,7 @@ AppOptions& GetAppOptions() {
 
 void ApplyAppOptions() {
     platform::InstallDesktopCrypto();
+    platform::InstallDesktopUrlOpener();
     platform::Log::SetPrintLevel(GetAppOptions().verbose ? platform::LogLevel::Debug
                                                          : platform::LogLevel::Warning);
     if (!GetAppOptions().dataDir.empty()) platform::Storage::SetDataDir(GetAppOptions().dataDir);

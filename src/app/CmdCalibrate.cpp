@@ -1,18 +1,17 @@
 // `tiles calibrate`: measures how late the sound and the picture reach the player. A click track
-// plays with a marker flashing on the beat; the player taps along (mouse, touch or space). The
+// plays with a marker flashing on the beat; the player taps along (mouse or touch). The
 // median lateness of about 20 taps, strays dropped, is stored as the audio offset that the song
 // clock takes off; a second step flashes the marker alone and stores the visual offset.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/DesktopHost.h"
-#include "gameplay/sound/TapTiming.h"
+#include "gameplay/calibration/CalibrationStep.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -27,6 +26,7 @@
 #include "platform/render/HeadlessWindow.h"
 #include "platform/render/Screen.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/PlayerPrefs.h"
 
 namespace {
@@ -45,101 +45,6 @@ struct CalibrateArgs {
     throw CLI::RuntimeError(code);
 }
 
-AudioClipPtr Click() {
-    constexpr int kRate = 48000, kFrames = kRate / 40;  // 25 ms
-    std::vector<float> v(kFrames);
-    for (int i = 0; i < kFrames; ++i)
-        v[static_cast<size_t>(i)] =
-            0.8f * std::exp(-i / 180.0f) * static_cast<float>(std::sin(2 * M_PI * 1500.0 * i / kRate));
-    return AudioClip::Create("click", 1, kRate, std::move(v));
-}
-
-// One step: `beats` counted beats after four to get into the swing.
-class CalibrationStep : public Component {
-public:
-    static constexpr int kLeadIn = 4;
-    bool withSound = true;
-    int beats = 20;
-    double period = 0.6;
-    SpriteRenderer* marker = nullptr;
-    AudioSource* voices[2] = {nullptr, nullptr};
-    TapTiming taps;
-    double simulateMs = NAN;
-    HeadlessWindow* window = nullptr;
-
-    bool done() const { return finished_; }
-
-    void Begin() {
-        auto& audio = AudioSystem::Current();
-        first_ = audio.songTime() + 0.5;
-        scheduled_ = 0;
-        simulated_ = 0;
-        finished_ = false;
-        taps.Clear();
-        if (auto* bg = BackgroundCatcher::Current())
-            bg->onPointerDown.Add(this, [this](PointerEventData&) { OnTap(); });
-    }
-    void OnDestroy() override {
-        if (auto* bg = BackgroundCatcher::Current()) bg->onPointerDown.Remove(this);
-    }
-
-    void Update() override {
-        if (finished_) return;
-        auto& audio = AudioSystem::Current();
-        const double now = audio.songTime();
-        const int total = kLeadIn + beats;
-        // Each click is put on the mixer's clock a beat ahead, so it sounds at its exact frame.
-        while (withSound && scheduled_ < total && Beat(scheduled_) < now + period) {
-            AudioSource* v = voices[scheduled_ % 2];
-            v->Stop();
-            v->SetTime(0);
-            v->PlayAtFrame(audio.MixerFrameAt(Beat(scheduled_)));
-            ++scheduled_;
-        }
-        const double phase = std::fmod(now - first_ + 10 * period, period);
-        if (marker) marker->SetAlpha(now >= first_ - 0.05 && phase < 0.1 ? 1.0f : 0.15f);
-        if (window && !std::isnan(simulateMs)) Simulate(now);
-        if (now > Beat(total - 1) + period) {
-            finished_ = true;
-            if (auto* bg = BackgroundCatcher::Current()) bg->onPointerDown.Remove(this);
-        }
-    }
-
-    // The space key taps too.
-    void OnKey() { OnTap(); }
-
-private:
-    double Beat(int i) const { return first_ + i * period; }
-
-    void OnTap() {
-        if (finished_) return;
-        const double t = AudioSystem::Current().SongTimeAt(InputSystem::eventStamp);
-        const double k = std::round((t - first_) / period);
-        if (k < kLeadIn || k >= kLeadIn + beats) return;
-        taps.Add((t - Beat(static_cast<int>(k))) * 1000.0);
-    }
-
-    // A steady player, late by simulateMs: the tap for each beat goes in on the frame before the
-    // moment, stamped with its own time.
-    void Simulate(double now) {
-        const double frame = 1.0 / 60.0;
-        while (simulated_ < kLeadIn + beats) {
-            const double target = Beat(simulated_) + simulateMs / 1000.0;
-            if (target > now + frame) break;
-            if (target > now) {
-                window->eventStamp = Time::realtimeSinceStartup + (target - now);
-                window->Tap(window->width() * 0.5f, window->height() * 0.5f);
-                window->eventStamp = 0;
-            }
-            ++simulated_;
-        }
-    }
-
-    double first_ = 0;
-    int scheduled_ = 0, simulated_ = 0;
-    bool finished_ = false;
-};
-
 double SimulatedSteady() { return Time::realtimeSinceStartup; }
 
 struct Scene {
@@ -153,17 +58,19 @@ Scene BuildScene(const CalibrateArgs& a) {
     auto* cam = camNode->AddComponent<Camera>();
     cam->backgroundColor = {0.1f, 0.1f, 0.12f, 1};
     Node* background = Node::Create("Background", root);
-    background->AddComponent<BackgroundCatcher>();
+    auto* catcher = background->AddComponent<BackgroundCatcher>();
     Node* markerNode = Node::Create("Marker", root);
     auto* marker = markerNode->AddComponent<SpriteRenderer>();
     marker->size = {3, 3};
     marker->SetColor({1, 1, 1, 0.15f});
     Scene s;
     s.step = root->AddComponent<CalibrationStep>();
-    s.step->marker = marker;
+    s.step->onFlash = [marker](float alpha) { marker->SetAlpha(alpha); };
+    CalibrationStep* step = s.step;
+    catcher->onPointerDown.Add(step, [step](PointerEventData&) { step->OnTap(); });
     s.step->beats = a.beats;
     s.step->period = 60.0 / a.bpm;
-    auto clip = Click();
+    auto clip = MakeClickClip();
     for (auto*& v : s.step->voices) {
         v = Node::Create("click", root)->AddComponent<AudioSource>();
         v->SetClip(clip);
@@ -172,15 +79,13 @@ Scene BuildScene(const CalibrateArgs& a) {
 }
 
 void Finish(const CalibrateArgs& a, const TapTiming& audio, const TapTiming& visual) {
-    if (audio.count() < 5)
+    if (audio.count() < kMinCalibrationTaps)
         Fail("too few taps on the beat (" + std::to_string(audio.count()) + "); nothing stored", 1);
-    const double audioMs = audio.RobustMedian();
-    const double visualMs = visual.count() >= 5 ? visual.RobustMedian() : 0.0;
-    PlayerPrefs::SetFloat(TapTiming::kAudioOffsetKey, static_cast<float>(audioMs));
-    if (visual.count() >= 5) PlayerPrefs::SetFloat(TapTiming::kVisualOffsetKey, static_cast<float>(visualMs));
-    if (!PlayerPrefs::Save()) Fail("cannot save the settings", 3);
+    CalibrationResult r;
+    if (!StoreCalibration(audio, visual, r)) Fail("cannot save the settings", 3);
+    const double audioMs = r.audioMs, visualMs = r.visualMs;
     if (a.json) {
-        nlohmann::ordered_json j;
+        platform::Json j;
         j["audioOffsetMs"] = std::round(audioMs * 10) / 10;
         j["audioTaps"] = audio.count();
         j["visualOffsetMs"] = std::round(visualMs * 10) / 10;

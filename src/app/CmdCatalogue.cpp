@@ -64,7 +64,7 @@ void Print(const SongCatalogue& catalogue, const std::string& songUrl, bool json
             byLocation[location] = ids;
         }
         out["locations"] = byLocation;
-        std::printf("%s\n", out.dump(2, ' ', false, platform::Json::error_handler_t::replace).c_str());
+        std::printf("%s\n", out.dump(2).c_str());
         return;
     }
     std::printf("source: %s (catalogue URL %s)\n", SongCatalogue::ToString(catalogue.source()),

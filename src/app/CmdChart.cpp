@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/midi/MidiFile.h"
 #include "platform/serial/FloatText.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
 
 namespace {
@@ -44,8 +44,8 @@ std::string FloatText(float v) {
     return std::string(buf, r.ptr);
 }
 
-nlohmann::ordered_json NoteJson(const NoteData& n, bool withVolume) {
-    nlohmann::ordered_json j;
+platform::Json NoteJson(const NoteData& n, bool withVolume) {
+    platform::Json j;
     j["pitch"] = n.pitch;
     j["timeAppear"] = platform::FloatAsShortDouble(n.timeAppear);
     j["duration"] = platform::FloatAsShortDouble(n.duration);
@@ -55,22 +55,22 @@ nlohmann::ordered_json NoteJson(const NoteData& n, bool withVolume) {
 }
 
 void PrintJson(const MidiData& midi, const SongChart& chart) {
-    nlohmann::ordered_json out;
+    platform::Json out;
     out["division"] = midi.deltaTicksPerQuarterNote;
     out["bpm"] = midi.bpm;
     out["tickDuration"] = platform::FloatAsShortDouble(midi.tickDuration);
     out["denominator"] = midi.denominator;
-    auto& tracks = out["tracks"] = nlohmann::ordered_json::array();
+    auto& tracks = out["tracks"] = platform::Json::array();
     for (const auto& t : midi.tracks)
         tracks.push_back({{"name", t.trackName}, {"noteCount", t.notes.size()}});
     out["cameraSpeed"] = platform::FloatAsShortDouble(chart.CameraSpeed());
-    auto& rows = out["rows"] = nlohmann::ordered_json::array();
+    auto& rows = out["rows"] = platform::Json::array();
     for (const NoteGroup& row : chart.list_group_notes) {
-        nlohmann::ordered_json r;
+        platform::Json r;
         r["timeAppearGroup"] = platform::FloatAsShortDouble(row.timeAppearGroup);
         r["main"] = NoteJson(*row.mainNote, false);
         if (row.notes) {
-            r["notes"] = nlohmann::ordered_json::array();
+            r["notes"] = platform::Json::array();
             for (const auto& n : *row.notes) r["notes"].push_back(NoteJson(*n, true));
         } else {
             r["notes"] = nullptr;
@@ -81,7 +81,7 @@ void PrintJson(const MidiData& midi, const SongChart& chart) {
         rows.push_back(std::move(r));
     }
     // Track names are raw bytes from the file.
-    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    std::cout << out.dump() << "\n";
 }
 
 void PrintTable(const ChartOptions& o, const MidiData& midi, const SongChart& chart) {

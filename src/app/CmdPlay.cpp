@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <thread>
@@ -48,6 +47,7 @@
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/render/desktop/SdlWindow.h"
 #include "platform/serial/FloatText.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
@@ -103,8 +103,8 @@ struct RunCounts {
     }
 };
 
-nlohmann::ordered_json Report(const GamePlayCtrl& ctrl, const RunCounts& counts, const PlayHud& hud) {
-    nlohmann::ordered_json j;  // keys in the documented order
+platform::Json Report(const GamePlayCtrl& ctrl, const RunCounts& counts, const PlayHud& hud) {
+    platform::Json j;  // keys in the documented order
     j["rowsSpawned"] = ctrl.RowsSpawned();
     j["tilesTapped"] = counts.tilesTapped;
     j["longTilesFinished"] = counts.longTilesFinished;
@@ -158,7 +158,7 @@ platform::Vec2 StartTilePoint(const PlayScreen& screen) {
     return {s.x, s.y};
 }
 
-void Print(const PlayArgs& a, const nlohmann::ordered_json& report) {
+void Print(const PlayArgs& a, const platform::Json& report) {
     if (a.json) {
         std::printf("%s\n", report.dump().c_str());
         return;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/AppOptions.h"
 #include "platform/net/desktop/ContentServer.h"
+#include "platform/serial/Json.h"
 #include "platform/social/desktop/GraphServer.h"
 #include "platform/storage/File.h"
 
@@ -54,7 +54,7 @@ void RunGraph(const ServeOptions& o) {
     if (f.status || f.delayMs || f.truncateAfter >= 0 || f.hang || f.chunkBytes || f.chunkDelayMs)
         server.http().AddFault(f);
     if (o.json) {
-        nlohmann::json info = {{"url", server.Url()},
+        platform::Json info = {{"url", server.Url()},
                                {"port", server.port()},
                                {"app_id", o.graph.appId},
                                {"client_token", o.graph.clientToken}};
@@ -95,7 +95,7 @@ void RunServe(const ServeOptions& o) {
     if (faulty) server.AddFault(f);
 
     if (o.json) {
-        nlohmann::json info = {{"url", server.Url()}, {"port", server.port()}, {"root", o.dir}};
+        platform::Json info = {{"url", server.Url()}, {"port", server.port()}, {"root", o.dir}};
         std::cout << info.dump() << std::endl;
     } else {
         std::cout << "Serving " << o.dir << " at " << server.Url() << " (Ctrl-C stops)" << std::endl;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/Storage.h"
 
 namespace {
@@ -87,7 +87,7 @@ void Run(const SoundArgs& a) {
     platform::AudioMixer& mixer = audio.mixer();
 
     std::vector<platform::AudioSource*> sources;
-    nlohmann::json report;
+    platform::Json report;
     double expected = 0;
     const float myPitch = AudioPlayer::MyPitchFor(a.rate);
     if (!a.file.empty()) {

@@ -105,7 +105,7 @@ int RunHeadless(const GameRunOptions& o) {
     engine.GetSystem<platform::InputSystem>().SetWindow(&window);
     platform::Screen::width = window.width();
     platform::Screen::height = window.height();
-    platform::CurlTransport::Install(engine);
+    platform::CurlTransport& transport = platform::CurlTransport::Install(engine);
     platform::GraphClient::Install(engine);
     Services services;
     bool drawNext = false;
@@ -130,8 +130,10 @@ int RunHeadless(const GameRunOptions& o) {
         }
         if (last) break;
         if (script && !script->AfterFrame()) break;
-        // Game time runs ahead of the clock; downloads do not, so a loading song is given real time.
-        if (CurrentSongLoader()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Game time runs ahead of the clock; downloads and other web requests do not, so while one is
+        // under way (a loading song, the challenge table) the game is given real time.
+        if (CurrentSongLoader() || transport.activeCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!o.screenshot.empty()) {
         if (auto st = platform::SaveFramePng(window.device(), o.screenshot); !st) {

@@ -15,6 +15,7 @@
 #include "content/SoundFx.h"
 #include "content/WebRequest.h"
 #include "content/XLoader.h"
+#include "gameplay/calibration/CalibrationScene.h"
 #include "gameplay/loading/LoadSongFileCtrl.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/PlayScreen.h"
@@ -22,6 +23,7 @@
 #include "online/AnalyticHelper.h"
 #include "online/Analytic_Firebase.h"
 #include "online/Analytic_Oruna.h"
+#include "online/MessageHelper.h"
 #include "online/ads/AdsManager.h"
 #include "online/ads/Ads_Admob.h"
 #include "online/ads/HouseAdNetwork.h"
@@ -40,7 +42,6 @@
 #include "session/GameServices.h"
 #include "session/LocalParserInitialize.h"
 #include "session/UserDataHelper.h"
-#include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
 #include "ui/SceneConstant.h"
@@ -49,7 +50,10 @@
 #include "ui/ads/AdsNotice.h"
 #include "ui/ads/WatchAdsPopup.h"
 #include "ui/audiotest/AudioTestScreen.h"
+#include "ui/challenge/ChallengeScenes.h"
+#include "ui/dialogs/DialogScenes.h"
 #include "ui/leaderboard/LeaderboardScenes.h"
+#include "ui/menu/MenuScene.h"
 #include "ui/social/DeviceLoginView.h"
 #include "ui/social/SocialLink.h"
 #include "ui/widgets/Button.h"
@@ -83,16 +87,10 @@ Node* BuildLoading(Node* parent) {
     return root;
 }
 
-Node* BuildMenu(Node* parent) {
-    Node* root = Node::Create("Menu", parent);
-    root->AddComponent<MenuScreen>();
-    return root;
-}
-
 // "Songlist": every catalogue song a row, a page at a time; a tap plays it (or buys it first).
 class SongListScreen : public platform::ScreenController {
 public:
-    static constexpr int kRowsPerPage = 10;
+    static constexpr int kRowsPerPage = 9;
     Node* rows = nullptr;
     platform::Text* pageText = nullptr;
     platform::Text* walletText = nullptr;
@@ -174,17 +172,19 @@ private:
 Node* BuildSongList(Node* parent) {
     Node* root = ScreenRoot("Songlist", parent, kPaper);
     auto* screen = root->AddComponent<SongListScreen>();
-    LocalizedText::Attach(Label(root, "<b>Songlist</b>", {0, -110}, 90, kInk, AnchorPreset::TopCenter),
+    // Clear of the menu's bars above and below.
+    const float top = -kTopBarHeight, bottom = kBottomBarHeight;
+    LocalizedText::Attach(Label(root, "<b>Songlist</b>", {0, top - 60}, 80, kInk, AnchorPreset::TopCenter),
                           "songlist.title");
-    screen->walletText = Label(root, "", {0, -210}, 44, kAccent, AnchorPreset::TopCenter);
-    screen->rows = Rect(root, "Rows", {0, -280}, {1080, 1400}, AnchorPreset::TopCenter);
-    Localized(MakeButton(root, "Previous", {-330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter),
+    screen->walletText = Label(root, "", {0, top - 150}, 44, kAccent, AnchorPreset::TopCenter);
+    screen->rows = Rect(root, "Rows", {0, top - 200}, {1080, 1200}, AnchorPreset::TopCenter);
+    Localized(MakeButton(root, "Previous", {-330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter),
               "button.previous")
         ->onClick.Add(screen, [screen] { screen->Turn(-1); });
-    Localized(MakeButton(root, "Next", {330, 120}, {300, 110}, kInk, AnchorPreset::BottomCenter),
+    Localized(MakeButton(root, "Next", {330, bottom + 40}, {300, 110}, kInk, AnchorPreset::BottomCenter),
               "button.next")
         ->onClick.Add(screen, [screen] { screen->Turn(1); });
-    screen->pageText = Label(root, "", {0, 120}, 48, kInk, AnchorPreset::BottomCenter, 300);
+    screen->pageText = Label(root, "", {0, bottom + 95}, 48, kInk, AnchorPreset::BottomCenter, 300);
     return root;
 }
 
@@ -261,6 +261,8 @@ public:
         run.diamondCollected += run.totalTile / 100;
         run.expCollected += run.totalTile;
         s->RewardWhenGameFinish();
+        if (run.gameMode == GameMode::Challenge)
+            if (APIClient* client = APIClient::Instance()) client->PostScoreToServer(run.score);
         Show();
         // The song just played, or the default music for a MIDI-only one.
         if (SoundFx* fx = SoundFx::instance; fx && run.song) fx->PlayBGSong(*run.song);
@@ -304,11 +306,14 @@ Node* BuildResult(Node* parent) {
 
 void RegisterGameScenes() {
     platform::Scenes::Register(SceneConstant::Loading, BuildLoading);
-    platform::Scenes::Register(SceneConstant::Menu, BuildMenu);
+    platform::Scenes::Register(SceneConstant::Menu, BuildMenuScene);
+    RegisterDialogScenes();
+    RegisterCalibrationScene();
     platform::Scenes::Register(SceneConstant::Songlist, BuildSongList);
     platform::Scenes::Register(SceneConstant::GamePlay, BuildGamePlay);
     platform::Scenes::Register(SceneConstant::Result, BuildResult);
     platform::Scenes::Register(AudioTestScreen::Name, AudioTestScreen::Build);
+    RegisterChallengeScenes();
     RegisterLeaderboardScenes();
     WatchAdsPopup::Register();
 }
@@ -317,6 +322,9 @@ void UnregisterGameScenes() {
     for (const char* n : {SceneConstant::Loading, SceneConstant::Menu, SceneConstant::Songlist,
                           SceneConstant::GamePlay, SceneConstant::Result, AudioTestScreen::Name})
         platform::Scenes::Unregister(n);
+    UnregisterChallengeScenes();
+    UnregisterDialogScenes();
+    UnregisterCalibrationScene();
     UnregisterLeaderboardScenes();
     platform::Templates::Unregister(std::string("Popups/") + Tiny::PopupNames::WatchAds);
 }
@@ -361,6 +369,7 @@ GameScene BuildGameScene(platform::AnalyticsBackend* firebase) {
     g.root->AddComponent<SocialLink>();
     g.root->AddComponent<DeviceLoginView>();
     g.root->AddComponent<APIClient>();
+    g.root->AddComponent<MessageHelper>();
     auto* houseAds = g.root->AddComponent<HouseAdNetwork>();
     auto* provider = g.root->AddComponent<Ads_Admob>();
     provider->network = houseAds;

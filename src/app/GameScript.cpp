@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "content/Localization.h"
@@ -32,16 +31,20 @@
 #include "platform/render/Window.h"
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/FloatText.h"
+#include "platform/serial/Json.h"
 #include "platform/social/SocialSdk.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "ui/MenuScreen.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
 #include "ui/ScreenTransition.h"
 #include "ui/leaderboard/LeaderboardController.h"
 #include "ui/leaderboard/LeaderboardScrollView.h"
+#include "ui/menu/MenuBottom.h"
 #include "ui/social/ViewProfile.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/InputField.h"
 
 using platform::Node;
 
@@ -108,6 +111,17 @@ std::vector<platform::Text*> VisibleTexts() {
     platform::Engine::Current()->root()->GetComponentsInChildren(texts);
     std::erase_if(texts, [](platform::Text* t) { return !t->isActiveAndEnabled() || t->text().empty(); });
     return texts;
+}
+
+// The visible text field whose node is named `name` or whose placeholder shows it.
+platform::InputField* FieldNamed(const std::string& name) {
+    std::vector<platform::InputField*> fields;
+    platform::Engine::Current()->root()->GetComponentsInChildren(fields);
+    for (platform::InputField* f : fields) {
+        if (!f->isActiveAndEnabled()) continue;
+        if (f->node()->name == name || (f->placeholder && f->placeholder->text() == name)) return f;
+    }
+    return nullptr;
 }
 
 platform::Button* ButtonShowing(const std::string& text) {
@@ -225,6 +239,12 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (n != 2 || !ParseFloat(step.args[0], f) || !ParseFloat(step.args[1], g)) return bad("tap X Y");
         } else if (c == "tap-text" || c == "expect-text" || c == "screenshot") {
             if (step.rest.empty()) return bad(c + (c == "screenshot" ? " FILE" : " TEXT"));
+        } else if (c == "type") {
+            if (n < 2) return bad("type FIELD TEXT");
+        } else if (c == "menu-tab") {
+            if (n != 1 ||
+                (step.args[0] != "songlist" && step.args[0] != "challenge" && step.args[0] != "leaderboard"))
+                return bad("menu-tab songlist|challenge|leaderboard");
         } else if (c == "language") {
             if (n != 1 || LanguageOfCode(step.args[0]).empty()) return bad("language en|vi|fr");
         } else if (c == "scroll-list") {
@@ -236,7 +256,7 @@ platform::Expected<std::vector<ScriptStep>> ParseGameScript(std::string_view tex
             if (!song && !(n == 1 && (step.args[0] == "global" || step.args[0] == "friends")))
                 return bad("leaderboard global|friends|song ID");
         } else if (c == "miss" || c == "back" || c == "quit" || c == "login" || c == "background" ||
-                   c == "ad-watch" || c == "ad-close") {
+                   c == "open-settings" || c == "ad-watch" || c == "ad-close" || c == "challenge") {
             if (n != 0) return bad(c + " takes no arguments");
         } else {
             return bad("unknown command \"" + c + "\"");
@@ -370,6 +390,47 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
         platform::Button* b = ButtonShowing(step.rest);
         if (!b) return Fail(step, "no visible button shows \"" + step.rest + "\" on " + CurrentScreen());
         b->Click();
+        return Outcome::Done;
+    }
+    if (c == "type") {
+        platform::InputField* field = FieldNamed(step.args[0]);
+        if (!field) return Fail(step, "no visible text field " + step.args[0] + " on " + CurrentScreen());
+        std::string text = step.rest.substr(step.args[0].size());
+        text.erase(0, text.find_first_not_of(" \t"));
+        // As a player types: the field takes focus, gets the text, and editing ends.
+        field->ActivateInputField();
+        field->OnTextInput(text);
+        field->DeactivateInputField();
+        return Outcome::Done;
+    }
+    if (c == "challenge") {
+        ScreenTransition* screens = ScreenTransition::Instance();
+        if (!screens) return Fail(step, "no screens here");
+        screens->ChangeScreen(SceneConstant::Challenge, true);
+        return Outcome::Done;
+    }
+    if (c == "menu-tab" || c == "open-settings") {
+        auto* manager = platform::ScreenManager::Instance();
+        auto* menu =
+            manager && manager->menuShown() ? dynamic_cast<MenuScreen*>(manager->menuController()) : nullptr;
+        if (!menu) return Fail(step, "the menu is not shown on " + CurrentScreen());
+        if (c == "open-settings") {
+            menu->OnSettingClicked();
+            return Outcome::Done;
+        }
+        MenuBottom* bar = menu->menuBot;
+        if (!bar || !bar->node()->activeInHierarchy())
+            return Fail(step, "the bottom bar is not shown on " + CurrentScreen());
+        const std::string& tab = step.args[0];
+        const std::string before = CurrentScreen();
+        if (tab == "songlist")
+            bar->OnSonglistTap();
+        else if (tab == "challenge")
+            bar->OnChallengeTap();
+        else
+            bar->OnLeaderboardClicked();
+        if (CurrentScreen() == before && tab != "songlist")
+            return Fail(step, "the " + tab + " tab leads nowhere in this game");
         return Outcome::Done;
     }
     if (c == "ad-watch" || c == "ad-close") {
@@ -526,7 +587,7 @@ GameScript::Outcome GameScript::Step(const ScriptStep& step) {
 
 void GameScript::Report(const ScriptStep& step, bool ok) {
     if (!json_ || !hooks_.print) return;
-    nlohmann::ordered_json j;
+    platform::Json j;
     j["step"] = index_ + 1;
     j["command"] = step.rest.empty() ? step.command : step.command + " " + step.rest;
     j["ok"] = ok;

@@ -46,14 +46,14 @@ BuiltinAssets::Manifest BuiltinAssets::LoadManifest() {
         platform::Log::Warning(std::string("Built-in file list ") + MANIFEST + " is not a JSON object");
         return manifest;
     }
-    if (auto it = j->find("songTxt"); it != j->end() && it->is_string())
-        manifest.songTxt = it->get<std::string>();
-    if (auto it = j->find("remoteConfig"); it != j->end() && it->is_string())
-        manifest.remoteConfig = it->get<std::string>();
-    if (auto it = j->find("localizationTxt"); it != j->end() && it->is_string())
-        manifest.localizationTxt = it->get<std::string>();
-    if (auto it = j->find("embedData"); it != j->end() && it->is_array()) {
-        for (const auto& e : *it) {
+    if (const platform::Json* v = j->find("songTxt"); v && v->is_string())
+        manifest.songTxt = v->get<std::string>();
+    if (const platform::Json* v = j->find("remoteConfig"); v && v->is_string())
+        manifest.remoteConfig = v->get<std::string>();
+    if (const platform::Json* v = j->find("localizationTxt"); v && v->is_string())
+        manifest.localizationTxt = v->get<std::string>();
+    if (const platform::Json* v = j->find("embedData"); v && v->is_array()) {
+        for (const auto& e : v->elements()) {
             if (!e.is_object() || !e.contains("fileName") || !e.contains("path") ||
                 !e["fileName"].is_string() || !e["path"].is_string())
                 continue;

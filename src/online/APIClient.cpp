@@ -1,7 +1,6 @@
 #include "online/APIClient.h"
 
-#include <cstdlib>
-
+#include "platform/core/Environment.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/serial/Json.h"
@@ -24,8 +23,8 @@ std::string WithSlash(std::string url) {
 }  // namespace
 
 std::string APIClient::DefaultUrl() {
-    const char* env = std::getenv("TILES_SCORE_SERVER_URL");
-    return WithSlash(env && *env ? env : TILES_SCORE_SERVER);
+    const std::string env = platform::EnvText("TILES_SCORE_SERVER_URL");
+    return WithSlash(env.empty() ? TILES_SCORE_SERVER : env);
 }
 
 void APIClient::Awake() {

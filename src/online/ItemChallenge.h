@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "online/ChallengeData.h"
-#include "platform/core/Component.h"
+#include "platform/listview/ListViewRow.h"
 #include "platform/render/Text.h"
 
-class ItemChallenge : public platform::Component {
+class ItemChallenge : public platform::ListViewRow {
 public:
     platform::Text* index = nullptr;
     platform::Text* name = nullptr;
@@ -17,5 +17,5 @@ public:
 
     // Nothing happens without a model.
     void ItemUpdate(const ChallengeItemModel* model, int32_t rowIndex);
-    void RefreshCellView();
+    void RefreshCellView() override;
 };

@@ -173,8 +173,10 @@ TEST_F(AdsInGame, NoCreativeListMeansANoticeAndTheGameGoesOn) {
     // A real tap on the popup's button (the same point the ad covers in the test above).
     EXPECT_EQ(Run("wait WatchAds 2\nwait-seconds 0.5\ntap 540 640\n"), "");
     EXPECT_EQ(HouseAdOverlay::Showing(), nullptr);
-    EXPECT_TRUE(Tiny::PopupController::instance->toastShowing());
-    EXPECT_EQ(Run("expect-text Ads not available now!\n"), "");
+    // The notice is the confirm popup, with its one button.
+    EXPECT_TRUE(PopupOpen(Tiny::PopupNames::Confirm));
+    EXPECT_EQ(Run("expect-text Ads not available now!\ntap-text Ok\nwait-seconds 0.5\n"), "");
+    EXPECT_FALSE(PopupOpen(Tiny::PopupNames::Confirm));
     EXPECT_EQ(Diamonds(), before);
     EXPECT_TRUE(PopupOpen(Tiny::PopupNames::WatchAds));
     // The game runs on: the popup closes and the run goes on.

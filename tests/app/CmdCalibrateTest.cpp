@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <iterator>
 #include <string>
 
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/RunTiles.h"
 
 namespace {
@@ -18,9 +20,9 @@ struct CmdCalibrate : testing::Test {
     TilesRun Run(const std::string& rest) {
         return RunTiles("--headless --data-dir " + dir + " calibrate " + rest);
     }
-    nlohmann::json Prefs() {
+    platform::Json Prefs() {
         std::ifstream in(dir + "/prefs.json");
-        return nlohmann::json::parse(in, nullptr, false);
+        return testjson::Parse(std::string(std::istreambuf_iterator<char>(in), {}));
     }
 };
 
@@ -29,12 +31,12 @@ struct CmdCalibrate : testing::Test {
 TEST_F(CmdCalibrate, TapsThirtyMillisecondsLateStoreThirty) {
     const TilesRun r = Run("--simulate-ms 30 --json");
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     EXPECT_NEAR(j["audioOffsetMs"].get<double>(), 30.0, 1.0);
     EXPECT_EQ(j["audioTaps"].get<int>(), 20);
     EXPECT_NEAR(j["visualOffsetMs"].get<double>(), 30.0, 1.0);
     const auto prefs = Prefs();
-    ASSERT_FALSE(prefs.is_discarded());
+    ASSERT_FALSE(prefs.is_null());
     EXPECT_NEAR(prefs["floats"]["audio_offset_ms"].get<double>(), 30.0, 1.0);
 }
 

@@ -83,7 +83,7 @@ TEST(CmdCatalogue, JunkFromTheServerNeverReplacesTheStoredCopy) {
         auto j = platform::ParseJsonText(r.out);
         if (!j.ok()) return std::string("not JSON: ") + r.out;
         std::string ids;
-        for (const auto& s : (*j)["songs"]) ids += " " + std::to_string(s["id"].get<int>());
+        for (const auto& s : (*j)["songs"].elements()) ids += " " + std::to_string(s["id"].get<int>());
         return (*j)["source"].get<std::string>() + ids;
     };
 

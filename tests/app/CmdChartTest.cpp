@@ -3,9 +3,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/MidiBuilder.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
@@ -38,7 +39,7 @@ TEST(CmdChart, JsonInSampleMode) {
     const ProcessResult r =
         Tiles("chart " + WriteFile(dir, "song.mid", Song()) + " --json --tick-per-tile 120", dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     EXPECT_EQ(j["division"], 480);
     EXPECT_EQ(j["bpm"], 100);
     EXPECT_EQ(float(j["tickDuration"].get<double>()), 0.6f / 480.0f);  // round-trips the float
@@ -67,7 +68,7 @@ TEST(CmdChart, RecordingModeRowsHaveNoNotes) {
     const ProcessResult r =
         Tiles("chart " + WriteFile(dir, "song.mid", Song()) + " --json --mode recording", dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     ASSERT_EQ(j["rows"].size(), 10u);
     EXPECT_TRUE(j["rows"][0]["notes"].is_null());
     EXPECT_EQ(j["rows"][0]["timeAppearGroup"], 0.0);

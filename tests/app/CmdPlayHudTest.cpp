@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "gameplay/TinyMidi.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/desktop/DesktopGraphics.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
+#include "support/JsonText.h"
 #include "support/RunTiles.h"
 #include "support/SongFileFixture.h"
 
@@ -27,7 +28,7 @@ struct CmdPlayHud : SongFileFixture {
 TEST_F(CmdPlayHud, ReportsScoreStreakStarsAndDiamonds) {
     const TilesRun r = Play("--headless --auto --tick-per-tile 480 --seconds 30 --json");
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     for (const char* key : {"score", "bestPerfectStreak", "star", "diamondCollected"})
         ASSERT_TRUE(j.contains(key)) << key;
     // A point a tile at least; bonus tiles count as taps but score nothing.

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/MidiBuilder.h"
 #include "support/RunTiles.h"
 #include "support/SongFileFixture.h"
@@ -30,7 +31,7 @@ TEST_F(CmdPlay, HeadlessAutoPlaysLoopsAndReportsCounts) {
     // 12 quarter notes at 120 bpm: about 10 s a loop at first, then faster.
     RunResult r = Tiles("play " + midi + " --headless --auto --tick-per-tile 480 --seconds 30 --json", dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     EXPECT_GE(j["loopsCompleted"].get<int>(), 2);
     const int loops = j["loopsCompleted"].get<int>();
     EXPECT_NEAR(j["speedFactor"].get<float>(), 1.0f + 0.2f * static_cast<float>(loops), 1e-5);
@@ -44,7 +45,7 @@ TEST_F(CmdPlay, HeadlessAutoPlaysLoopsAndReportsCounts) {
 TEST_F(CmdPlay, HeadlessWithoutAutoMissesTheFirstTileAndWaits) {
     RunResult r = Tiles("play " + midi + " --headless --tick-per-tile 480 --seconds 10 --json", dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto j = nlohmann::json::parse(r.out);
+    const auto j = testjson::Parse(r.out);
     EXPECT_EQ(j["misses"].get<int>(), 1);
     EXPECT_EQ(j["tilesTapped"].get<int>(), 0);
     EXPECT_EQ(j["state"], "Ready");
@@ -83,7 +84,7 @@ TEST_F(CmdPlay, BuiltInSongsPlayFromTheShippedCatalogue) {
         RunResult r =
             Tiles(std::string("play --headless --auto --song ") + song + " --seconds 20 --json", dir);
         ASSERT_EQ(r.code, 0) << song << ": " << r.err;
-        const auto j = nlohmann::json::parse(r.out);
+        const auto j = testjson::Parse(r.out);
         EXPECT_GT(j["tilesTapped"].get<int>(), 10) << song;
         EXPECT_EQ(j["misses"].get<int>(), 0) << song;
     }
@@ -126,7 +127,7 @@ TEST_F(CmdPlay, APassEndingOnAChordWithALongNoteLoopsOnInRecordingMode) {
                                 " --tick-per-tile 480 --seconds 40 --json",
                             dir);
         ASSERT_EQ(r.code, 0) << r.err;
-        const auto j = nlohmann::json::parse(r.out);
+        const auto j = testjson::Parse(r.out);
         const int loops = j["loopsCompleted"].get<int>();
         EXPECT_GE(loops, 2);
         EXPECT_EQ(j["misses"].get<int>(), 0);

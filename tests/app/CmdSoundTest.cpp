@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/WavCodec.h"
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/RunTiles.h"
 
 namespace {
@@ -41,9 +42,9 @@ TEST_F(CmdSound, ChordToWav) {
     const std::string wav = dir + "/chord.wav";
     RunResult r = Tiles(Args("--chord 60,64,67 --spread 0.1 --out " + wav + " --json"));
     ASSERT_EQ(r.code, 0) << r.out;
-    auto j = nlohmann::json::parse(r.out);
+    auto j = testjson::Parse(r.out);
     EXPECT_EQ(j["device"], "capture");
-    EXPECT_EQ(j["chord"], nlohmann::json::array({60, 64, 67}));
+    EXPECT_EQ(j["chord"], platform::Json::array({60, 64, 67}));
     EXPECT_GT(j["peak"].get<double>(), 0.1);
     auto clip = platform::AudioDecoders::DecodeFile(wav);
     ASSERT_TRUE(clip) << clip.error();
@@ -58,7 +59,7 @@ TEST_F(CmdSound, ChordsDoNotClip) {
         const std::string wav = dir + "/chord.wav";
         RunResult r = Tiles(Args(std::string("--chord ") + chord + " --out " + wav + " --json"));
         ASSERT_EQ(r.code, 0) << r.out;
-        const double peak = nlohmann::json::parse(r.out)["peak"].get<double>();
+        const double peak = testjson::Parse(r.out)["peak"].get<double>();
         EXPECT_LE(peak, 0.98 + 1e-6) << chord;
         EXPECT_GT(peak, 0.3) << chord;
     }
@@ -73,7 +74,7 @@ TEST_F(CmdSound, FileAtRateHoldsTheKey) {
     std::ofstream(in, std::ios::binary) << platform::WavCodec::Encode(v.data(), 96000, 1, 48000);
     RunResult r = Tiles(Args(in + " --rate 1.5 --out " + wav + " --json"));
     ASSERT_EQ(r.code, 0) << r.out;
-    auto j = nlohmann::json::parse(r.out);
+    auto j = testjson::Parse(r.out);
     EXPECT_NEAR(j["myPitch"].get<double>(), 0.6667, 1e-3);
     auto clip = platform::AudioDecoders::DecodeFile(wav);
     ASSERT_TRUE(clip);

@@ -64,6 +64,8 @@ TEST(Json, BadDocumentsAreErrorsWithTheirPlace) {
         {R"({"maxContinueCount":4294967296})", "$.maxContinueCount: expected a number in range"},
         {R"({"tabs":[{"name":"a","songIds":[1,"x"]}]})", "$.tabs[0].songIds[1]: expected a number"},
         {R"({"flag":1})", "$.flag: expected true or false"},
+        {R"({"bonusDiamondPercent":4e38})", "$.bonusDiamondPercent: expected a number in range"},
+        {R"({"bonusDiamondPercent":1e400})", "not valid JSON"},  // beyond any double
     };
     for (const auto& c : cases) {
         auto r = FromJsonText<Config>(c.text);
@@ -134,4 +136,76 @@ TEST(Json, NestingDeeperThanTheLimitIsAnError) {
     auto config = FromJsonText<Config>("{\"tabs\":" + nested(100, "[", "]") + "}");
     ASSERT_FALSE(config);
     EXPECT_EQ(config.error(), "not valid JSON: nested deeper than 64 levels");
+}
+
+// The document value writes the text files always had: shortest floats with a decimal point,
+// integers exact to 64 bits, escapes only where JSON needs them, a repeated key in its first place.
+TEST(JsonDocument, ReadsAndWritesTextAsStoredFilesHaveIt) {
+    struct Case {
+        const char* text;
+        const char* written;  // null: not JSON
+    };
+    const Case cases[] = {
+        {R"({"b":1,"a":[true,null,-2,1.5,1e300]})", R"({"b":1,"a":[true,null,-2,1.5,1e+300]})"},
+        {"[1.0,0.1,-0.0,1e-7,100000000000000000000.0]", "[1.0,0.1,-0.0,1e-07,1e+20]"},
+        {"[18446744073709551615,-9223372036854775808]", "[18446744073709551615,-9223372036854775808]"},
+        {R"(["\u0001\t\"\\\/é\u00e9"])", "[\"\\u0001\\t\\\"\\\\/é\xC3\xA9\"]"},
+        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+        {" {} ", "{}"},
+        {"{} x", nullptr},
+        {"", nullptr},
+        {"[1,]", nullptr},
+        {"{\"a\":\"\xFF\"}", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto j = ParseJsonText(c.text);
+        ASSERT_EQ(j.ok(), c.written != nullptr) << c.text;
+        if (j) {
+            EXPECT_EQ(j->dump(), c.written) << c.text;
+        }
+    }
+    auto nested = ParseJsonText(R"({"a":[1,{}],"b":{}})");
+    EXPECT_EQ(nested->dump(2), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {}\n}");
+}
+
+TEST(JsonDocument, BrokenTextIsWrittenWithOneReplacementPerBrokenSequence) {
+    // A cut sequence, a lone follow byte, an overlong lead, a surrogate, and a cut end.
+    const Json text(
+        std::string("a\xE2\x82"
+                    "A\x80\xC0\x80 \xED\xA0\x80 ok\xF0\x9F"));
+    EXPECT_EQ(text.dump(),
+              "\"a\xEF\xBF\xBD"
+              "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"
+              "\xEF\xBF\xBD ok\xEF\xBF\xBD\"");
+    EXPECT_EQ(Json("\xF0\x9F\x8E\xB5").dump(), "\"\xF0\x9F\x8E\xB5\"");
+}
+
+TEST(JsonDocument, BuildsComparesAndConvertsWithoutSurprises) {
+    const Json made = {{"id", 1}, {"name", "x"}, {"tags", Json::array({"a", 2})}};
+    EXPECT_EQ(made.dump(), R"({"id":1,"name":"x","tags":["a",2]})");
+    EXPECT_EQ(Json({1, "a"}).dump(), R"([1,"a"])");  // not all pairs: an array
+    EXPECT_EQ(*ParseJsonText(made.dump()), made);
+    EXPECT_EQ(Json(5), Json(5u));
+    EXPECT_EQ(Json(5), Json(5.0));
+    EXPECT_NE(Json(-1), Json(uint64_t(18446744073709551615u)));
+    EXPECT_NE(*ParseJsonText(R"({"a":1,"b":2})"), *ParseJsonText(R"({"b":2,"a":1})"));  // order kept
+
+    // Conversions never overflow and a value of another type gives the empty value.
+    EXPECT_EQ(ParseJsonText("1e300")->get<int>(), std::numeric_limits<int>::max());
+    EXPECT_EQ(ParseJsonText("-5")->get<uint32_t>(), 0u);
+    EXPECT_EQ(ParseJsonText("\"7\"")->get<int>(), 0);
+    EXPECT_EQ(Json(7).get<std::string>(), "");
+    EXPECT_EQ(made.value("name", "none"), "x");
+    EXPECT_EQ(made.value("id", std::string("none")), "none");
+    EXPECT_EQ(made.value("missing", 3), 3);
+    EXPECT_TRUE(made["missing"].is_null());
+    EXPECT_TRUE(made["tags"][5].is_null());
+
+    Json edit;
+    edit["list"].push_back(1);
+    edit["list"][2] = true;
+    edit["k"] = "v";
+    EXPECT_TRUE(edit.erase("k"));
+    EXPECT_FALSE(edit.erase("k"));
+    EXPECT_EQ(edit.dump(), R"({"list":[1,null,true]})");
 }

@@ -6,6 +6,7 @@
 
 #include "platform/net/desktop/ContentServer.h"
 #include "platform/services/desktop/ParseRestClient.h"
+#include "support/JsonText.h"
 #include "support/TempDir.h"
 
 using platform::CloudAnswer;
@@ -53,7 +54,7 @@ struct StandIn {
     Json lastBody;
     StandIn(int status, std::string body) {
         server.Handle("POST", "/parse/functions/Echo", [this, status, body](const ContentServer::Request& r) {
-            lastBody = Json::parse(r.body, nullptr, false);
+            lastBody = testjson::Parse(r.body);
             return ContentServer::Response{status, body, "application/json"};
         });
         EXPECT_TRUE(server.Start().ok());

@@ -6,16 +6,17 @@
 
 #include <atomic>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
 #include "ScoreServer.h"
+#include "platform/serial/Json.h"
+#include "support/JsonText.h"
 #include "support/PgCluster.h"
 #include "support/TempDir.h"
 
 using namespace score;
-using Json = nlohmann::json;
+using Json = platform::Json;
 
 namespace {
 
@@ -111,12 +112,12 @@ struct ScoreServerTest : testing::TestWithParam<Backend> {
     Json Table() {
         auto r = client->Get("/challengelist");
         if (!r || r->status != 200) return Json();
-        return Json::parse(r->body);
+        return testjson::Parse(r->body);
     }
     std::vector<std::string> Ranking() {
         std::vector<std::string> out;
         const Json table = Table();
-        for (const auto& e : table["data"])
+        for (const auto& e : table["data"].elements())
             out.push_back(e["name"].get<std::string>() + " " + std::to_string(e["score"].get<int>()));
         return out;
     }

@@ -114,7 +114,7 @@ TEST(UserDataModel, JsonFormCarriesAllSeventeenKeysInOrder) {
     const UserDataModel m;
     const platform::Json j = platform::ToJson(m);
     std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    for (const auto& [key, value] : j.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "facebook_id", "facebook_name", "profile", "device_sync_name", "email", "diamond",
                         "total_tile", "exp", "song_data", "song_buy", "song_unlock_with_ads", "favorite",

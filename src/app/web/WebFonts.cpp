@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/render/FontEngine.h"
+#include "platform/serial/Json.h"
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
@@ -21,8 +21,9 @@ std::vector<std::string> LateFontPaths() {
     std::vector<std::string> out;
     auto text = platform::File::ReadAll("/assets/fonts.json");
     if (!text) return out;
-    const auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (!j.is_object()) return out;
+    const auto doc = platform::ParseJsonText(*text);
+    if (!doc || !doc->is_object()) return out;
+    const platform::Json& j = *doc;
     auto add = [&](const char* face, const char* style) {
         if (j.contains(face) && j[face].is_object() && j[face].contains(style) && j[face][style].is_string())
             out.push_back(j[face][style].get<std::string>());

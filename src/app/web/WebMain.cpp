@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,9 @@
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
 #include "platform/screens/ScreenManager.h"
+#include "platform/serial/Json.h"
 #include "platform/services/AnalyticsEventLog.h"
+#include "platform/services/web/TabUrlOpener.h"
 #include "platform/social/GraphClient.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
@@ -121,6 +122,7 @@ void Boot() {
     std::free(content);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
+    platform::InstallWebUrlOpener();
     platform::InstallPortableCrypto();
     UseStoredLateFonts();
     platform::Http::SetTransport(&g.fetch);
@@ -171,7 +173,7 @@ std::string g_reply;
 // Test hooks for the browser tests: what is on the track, where, and what happened.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
-    nlohmann::json j;
+    platform::Json j;
     if (!g_game || !g_game->engine) {
         j["ready"] = false;
         return (g_reply = j.dump()).c_str();
@@ -196,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["lateFonts"] = LateFontsState();
     j["piano"] = {
         {"fetched", g.piano->fetched()}, {"failed", g.piano->failed()}, {"ready", g.piano->ready()}};
-    nlohmann::json tiles = nlohmann::json::array();
+    platform::Json tiles = platform::Json::array();
     const GamePlayCtrl* ctrl = GamePlayCtrl::instance;
     if (ctrl && ctrl->gameCamera && ctrl->tilePool) {
         const platform::Camera& camera = *ctrl->gameCamera;
@@ -221,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
 
 // Frame times in ms since the last call (then forgotten), for the figures.
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_frame_times() {
-    nlohmann::json j = g_game ? g_game->frameMs : std::vector<float>{};
+    platform::Json j = platform::ToJson(g_game ? g_game->frameMs : std::vector<float>{});
     if (g_game) g_game->frameMs.clear();
     return (g_reply = j.dump()).c_str();
 }
@@ -251,7 +253,7 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_text_field() {
             uikit::Label(box, "Your name", {0, 0}, 72, uikit::kMuted, platform::AnchorPreset::Center, 960);
         field->characterLimit = 24;
     }
-    nlohmann::json j = {{"text", field->text()}, {"focused", field->isFocused()}};
+    platform::Json j = {{"text", field->text()}, {"focused", field->isFocused()}};
     return (g_reply = j.dump()).c_str();
 }
 

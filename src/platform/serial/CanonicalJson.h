@@ -28,7 +28,7 @@ Json ToCanonicalJson(const T& value) {
 // One compact line of UTF-8 (bytes that are not UTF-8 become U+FFFD).
 template <class T>
 std::string ToCanonicalJsonText(const T& value) {
-    return ToCanonicalJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return ToCanonicalJson(value).dump();
 }
 
 }  // namespace platform

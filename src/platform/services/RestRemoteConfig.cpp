@@ -89,17 +89,16 @@ void RestRemoteConfig::Poll() {
         return;
     }
     const std::string state = answer->value("state", "");
-    const auto entries = answer->find("entries");
+    const platform::Json* entries = answer->find("entries");
     if (state == "NO_CHANGE") {
         // The values fetched last time still hold.
     } else if (state == "NO_TEMPLATE" || state == "EMPTY_CONFIG") {
         fetched_.clear();
         fresh_ = true;
-    } else if (entries != answer->end() && entries->is_object()) {
+    } else if (entries && entries->is_object()) {
         fetched_.clear();
-        for (auto it = entries->begin(); it != entries->end(); ++it)
-            fetched_.emplace_back(it.key(),
-                                  it.value().is_string() ? it.value().get<std::string>() : it.value().dump());
+        for (const auto& [key, value] : entries->items())
+            fetched_.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
         fresh_ = true;
     } else if (state != "UPDATE") {
         Log::Warning("Remote config fetch: unexpected state \"" + state + "\"");

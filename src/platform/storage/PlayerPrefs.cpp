@@ -40,9 +40,9 @@ Prefs& Loaded() {
         return p;
     }
     auto read = [&](const char* section, auto convert) {
-        auto it = j->find(section);
-        if (it == j->end() || !it->is_object()) return;
-        for (auto e = it->begin(); e != it->end(); ++e) convert(e.key(), e.value());
+        const Json* members = j->find(section);
+        if (!members || !members->is_object()) return;
+        for (const auto& [key, value] : members->items()) convert(key, value);
     };
     read("ints", [&](const std::string& k, const Json& v) {
         if (v.is_number_integer()) p.values[k] = v.get<int>();
@@ -89,7 +89,7 @@ bool PlayerPrefs::Save() {
         if (auto* f = std::get_if<float>(&v)) j["floats"][k] = FloatAsShortDouble(*f);
         if (auto* s = std::get_if<std::string>(&v)) j["strings"][k] = *s;
     }
-    Status s = File::WriteAtomic(FilePath(), j.dump(1, ' ', false, Json::error_handler_t::replace));
+    Status s = File::WriteAtomic(FilePath(), j.dump(1));
     if (!s) Log::Warning("stored preferences not saved: " + s.error());
     return s.ok();
 }

@@ -174,7 +174,7 @@ Status ContentServer::Start(int port) {
         res.set_content("ok\n", "text/plain");
     });
     server.Get("/_control/requests", [this](const httplib::Request&, httplib::Response& res) {
-        nlohmann::json list = RequestedPaths();
+        const platform::Json list = platform::ToJson(RequestedPaths());
         res.set_content(list.dump() + "\n", "application/json");
     });
 

@@ -38,7 +38,7 @@ int OnAnswerProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->stopping && t->stopping->load() ? 1 : 0;
 }
 
-// nlohmann's parser recurses: refuse deep nesting before it sees the text.
+// Answers nested deeper than the cloud ever sends are refused before the parser sees them.
 bool NestingWithin(const std::string& text, int limit) {
     int depth = 0;
     bool inString = false, escaped = false;
@@ -113,8 +113,7 @@ void ParseRestClient::CallFunction(const std::string& name, Json params, Done do
             if (done) done(Failure(0, "cloud client stopped"));
             return;
         }
-        queue_.push_back(
-            {name, params.dump(-1, ' ', false, Json::error_handler_t::replace), std::move(done)});
+        queue_.push_back({name, params.dump(), std::move(done)});
         // A new worker only when none is free to take the call.
         if (threads_.size() < static_cast<size_t>(workers_) && idle_ < queue_.size())
             threads_.emplace_back([this] { Work(); });
@@ -205,8 +204,8 @@ CloudAnswer ParseRestClient::ReadAnswer(long httpStatus, const std::string& body
     }
     if (httpStatus == 200) {
         if (!doc) return Failure(httpStatus, "answer is not a JSON object");
-        auto it = doc->find("result");
-        if (it == doc->end()) return Failure(httpStatus, "answer has no result");
+        Json* it = doc->find("result");
+        if (!it) return Failure(httpStatus, "answer has no result");
         CloudAnswer a;
         a.result = std::move(*it);
         return a;
@@ -214,9 +213,8 @@ CloudAnswer ParseRestClient::ReadAnswer(long httpStatus, const std::string& body
     std::string message = "HTTP " + std::to_string(httpStatus);
     int code = 0;
     if (doc) {
-        if (auto it = doc->find("error"); it != doc->end() && it->is_string())
-            message = it->get<std::string>();
-        if (auto it = doc->find("code"); it != doc->end() && it->is_number_integer()) code = it->get<int>();
+        if (const Json* v = doc->find("error"); v && v->is_string()) message = v->get<std::string>();
+        if (const Json* v = doc->find("code"); v && v->is_number_integer()) code = v->get<int>();
     }
     return Failure(httpStatus, std::move(message), code);
 }

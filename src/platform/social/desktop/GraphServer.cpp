@@ -267,7 +267,7 @@ Expected<std::vector<GraphServer::User>> GraphServer::ParseUsers(std::string_vie
     if (!doc) return MakeError("not JSON: " + doc.error());
     if (!doc->is_object() || !(*doc)["users"].is_array()) return MakeError("expected {\"users\": [...]}");
     std::vector<User> users;
-    for (const Json& u : (*doc)["users"]) {
+    for (const Json& u : (*doc)["users"].elements()) {
         if (!u.is_object() || !u.contains("id") || !u["id"].is_string() ||
             !ValidId(u["id"].get<std::string>()))
             return MakeError("every user needs an \"id\" of 1-64 letters, digits, '_', '-' or '.'");
@@ -276,7 +276,7 @@ Expected<std::vector<GraphServer::User>> GraphServer::ParseUsers(std::string_vie
         user.name = u.contains("name") && u["name"].is_string() ? u["name"].get<std::string>() : user.id;
         user.email = u.contains("email") && u["email"].is_string() ? u["email"].get<std::string>() : "";
         if (u.contains("friends") && u["friends"].is_array())
-            for (const Json& f : u["friends"])
+            for (const Json& f : u["friends"].elements())
                 if (f.is_string()) user.friends.push_back(f.get<std::string>());
         users.push_back(std::move(user));
     }

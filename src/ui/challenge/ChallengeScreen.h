@@ -1,6 +1,7 @@
 #pragma once
 // The challenge screen: fetches the table every time it becomes active, shows it with the player's
 // own place, and opens the challenge popup for the challenge song.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "online/ChallengeMe.h"
 #include "online/ChallengeScrollView.h"
 #include "platform/core/Node.h"
+#include "platform/render/Text.h"
 #include "platform/screens/ScreenController.h"
 
 class ChallengeScreen : public platform::ScreenController {
@@ -18,11 +20,16 @@ public:
     ChallengeMe* me = nullptr;
     platform::Node* loading = nullptr;
     platform::Node* btnChallenge = nullptr;
+    platform::Text* songTxt = nullptr;  // the challenge song's name, once the table is in
     std::optional<ChallengeData> data;
     int32_t songID = -1;
 
     void OnEnableFS() override;
+    void OnDestroy() override;
     // The table's answer: none or an empty body changes nothing.
     void OnDataReceived(const std::optional<std::string>& body);
     void PlaySongChallenge();
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -6,7 +6,7 @@
 #include "platform/serial/Json.h"
 #include "session/GameServices.h"
 #include "support/NetHarness.h"
-#include "ui/ChallengeScreen.h"
+#include "ui/challenge/ChallengeScreen.h"
 
 namespace {
 
@@ -131,4 +131,27 @@ TEST(APIClient, PostedScoreReachesTheScoreServerTable) {
     ASSERT_TRUE(scene.RunUntil([&] { return scene.meName->text() == "Anonymous: 1234"; }));
     EXPECT_EQ(scene.meIndex->text(), "1");
     EXPECT_EQ(scene.screen->data->data.at(0).sub, "Let's play...");
+}
+
+// A player who leaves before the table comes in: the late answer reaches no screen.
+TEST(ChallengeScreen, AnAnswerAfterTheScreenIsGoneIsDropped) {
+    NetHarness content;
+    content.Serve("/challengelist", Table({{"a", "Ann", "hi", 900}}));
+    content.server.AddFault({.path = "/challengelist", .delayMs = 200});
+    ChallengeScene scene(content, content.server.Url("/"));
+    scene.RunFrames(2);  // the request is under way
+    platform::Destroy(scene.screen->node());
+    scene.net.RunUntil([] { return false; }, 0.5);
+    SUCCEED();  // under the sanitizers a touch of the destroyed screen fails here
+}
+
+TEST(APIClient, TheServersAddressIsTheEnvironmentsOverTheBuildSetting) {
+    unsetenv("TILES_SCORE_SERVER_URL");
+    const std::string built = APIClient::DefaultUrl();
+    EXPECT_EQ(built.back(), '/');
+    setenv("TILES_SCORE_SERVER_URL", "http://scores.example:9000", 1);
+    EXPECT_EQ(APIClient::DefaultUrl(), "http://scores.example:9000/");
+    setenv("TILES_SCORE_SERVER_URL", "", 1);
+    EXPECT_EQ(APIClient::DefaultUrl(), built);
+    unsetenv("TILES_SCORE_SERVER_URL");
 }

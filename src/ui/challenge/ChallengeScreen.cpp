@@ -1,4 +1,4 @@
-#include "ui/ChallengeScreen.h"
+#include "ui/challenge/ChallengeScreen.h"
 
 #include "online/APIClient.h"
 #include "platform/serial/Json.h"
@@ -16,8 +16,16 @@ void ChallengeScreen::OnEnableFS() {
     Show(scrollCtrl ? scrollCtrl->node() : nullptr, false);
     Show(btnChallenge, false);
     Show(loading, true);
+    // The answer may come after the screen is gone.
     if (APIClient* client = APIClient::Instance())
-        client->Get(urlGet, [this](std::optional<std::string> body) { OnDataReceived(body); });
+        client->Get(urlGet, [this, alive = alive_](std::optional<std::string> body) {
+            if (*alive) OnDataReceived(body);
+        });
+}
+
+void ChallengeScreen::OnDestroy() {
+    *alive_ = false;
+    ScreenController::OnDestroy();
 }
 
 void ChallengeScreen::OnDataReceived(const std::optional<std::string>& body) {
@@ -30,6 +38,11 @@ void ChallengeScreen::OnDataReceived(const std::optional<std::string>& body) {
     Show(btnChallenge, true);
     if (scrollCtrl) scrollCtrl->ReloadData(data->data);
     songID = data->song;
+    if (songTxt) {
+        const SongDataModel* song =
+            GameServices::instance ? GameServices::instance->GetSongModelWithId(songID) : nullptr;
+        songTxt->SetText(song ? song->songName.get() : std::string());
+    }
     const std::string myId = APIClient::GetID();
     for (size_t i = 0; i < data->data.size(); ++i) {
         const ChallengeItemModel& entry = data->data[i];
