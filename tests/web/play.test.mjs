@@ -23,7 +23,7 @@ const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
 const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
-const SONG_ROW_Y = 210;  // CSS px of the song list's second row: a song with its recording
+const SONG_ROW_Y = 238;  // CSS px of the song list's second row: a song with its recording
 const LATE_PATHS = ['/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
