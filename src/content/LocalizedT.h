@@ -35,6 +35,6 @@ public:
 
     // Finds the target; the variants also write the text.
     virtual void Refresh() {
-        if (!targetText) targetText = node()->GetComponent<TText>();
+        if (!targetText) targetText = node()->template GetComponent<TText>();
     }
 };

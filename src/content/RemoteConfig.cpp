@@ -17,6 +17,15 @@ std::string RemoteConfig::ContentServerUrl() {
     return url;
 }
 
+std::string RemoteConfig::OnContentServer(const std::string& url) {
+    std::string built = TILES_CONTENT_SERVER;
+    while (!built.empty() && built.back() == '/') built.pop_back();
+    if (built.empty() || url.size() <= built.size() || url.compare(0, built.size(), built) != 0 ||
+        url[built.size()] != '/')
+        return url;
+    return ContentServerUrl() + url.substr(built.size());
+}
+
 TabConfig RemoteConfig::DefaultTabConfig() {
     TabConfig config;
     config.tabs.push_back({"hot", {49, 148, 31, 93, 14, 144, 26, 153, 16,  154, 17,  147, 22,  156,

@@ -64,5 +64,8 @@ struct RemoteConfig {
     // The content server's address without a trailing '/': $TILES_CONTENT_SERVER, else the build's
     // TILES_CONTENT_SERVER setting.
     static std::string ContentServerUrl();
+    // `url` with the build's content server (the one the shipped catalogue names) replaced by
+    // ContentServerUrl(): a browser build is served from wherever its page is.
+    static std::string OnContentServer(const std::string& url);
     static TabConfig DefaultTabConfig();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "content/RemoteConfig.h"
 #include "platform/assets/Resources.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioDecoders.h"
@@ -98,6 +99,7 @@ platform::Task WebRequest::IEGetFile(std::string uri, std::string key, std::stri
                                      std::string requestId) {
     const std::string fileName = CombineFileSong(key, extension);
     const std::string id = requestId.empty() ? key : requestId;
+    uri = RemoteConfig::OnContentServer(uri);
     const std::string remote = uri;
     bool local = false;
     if (IsFileExist(fileName)) {

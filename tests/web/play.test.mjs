@@ -23,7 +23,8 @@ const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
 const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
-const LATE_PATHS = [SONG_PATH, '/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
+const SONG_ROW_Y = 238;  // CSS px of the song list's second row: a song with its recording
+const LATE_PATHS = ['/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
 function fail(message) {
@@ -95,15 +96,21 @@ try {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  if (process.env.TILES_WEB_LOG) page.on('console', (m) => console.log('page:', m.text().slice(0, 200)));
   page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load')) errors.push(m.text()); });
   page.on('response', (r) => { if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) errors.push(`${r.status()} ${r.url()}`); });
 
-  const navStart = Date.now();
+  // The first screen: the tutorial's song on a first start, the song list afterwards.
+  const boot = async () => {
+    const navStart = Date.now();
+    await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
+    const s = await until(page, 'the first screen', (q) => q.ready, 5000);
+    return { state: s, ms: Math.round(await page.evaluate(() => Module.firstFrameMs)), wallMs: Date.now() - navStart };
+  };
   await page.goto(url + '/');
-  await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
-  figures.firstFrameMs = await page.evaluate(() => Math.round(performance.getEntriesByType('navigation')[0]
-    ? Module.firstFrameMs : 0));
-  figures.navToFirstFrameMs = Date.now() - navStart;
+  const first = await boot();
+  figures.firstStartScreen = first.state.screen;
+  figures.firstScreenMs = first.ms;
   // What the page waited for: every response that ended before the first frame (transfer sizes are
   // the bytes on the wire, gzipped where the server gzips).
   const waited = await page.evaluate(() => {
@@ -118,7 +125,8 @@ try {
     files: Object.fromEntries(waited.map((e) => [e.name, [kb(e.raw), kb(e.wire)]])),
   };
   if (figures.beforeFirstFrameKB.wire > 3 * 1024) fail(`${figures.beforeFirstFrameKB.wire} KB before the first frame`);
-  const booted = await state(page);
+  const booted = first.state;
+  if (booted.screen !== 'GamePlay') fail(`a first start opens ${booted.screen}, not the tutorial's song`);
   if (booted.pixelRatio !== 2) fail(`pixel ratio ${booted.pixelRatio}, want 2 (3 capped)`);
   if (booted.width !== 780 || booted.height !== 1688) fail(`canvas ${booted.width}x${booted.height}`);
   await page.screenshot({ path: path.join(shots, '1-tap-to-start.png') });
@@ -126,7 +134,7 @@ try {
   // The overlay's tap unlocks the sound and leaves the play screen with its start tile.
   await page.touchscreen.tap(195, 422);
   await page.waitForFunction(() => document.getElementById('overlay').classList.contains('gone'));
-  const ready = await until(page, 'the start tile', (s) => s.start, 5000);
+  const ready = await until(page, 'the start tile', (s) => s.start, 10000);
   await page.screenshot({ path: path.join(shots, '2-start-tile.png') });
   await page.touchscreen.tap(ready.start.x, ready.start.y);
   await until(page, 'the song to start', (s) => s.state === 'Playing' || s.state === 'Ready', 5000);
@@ -155,7 +163,8 @@ try {
     audioSeconds: +played.audioSeconds.toFixed(1),
   });
 
-  // A touch on an empty lane is a wrong tap: the game counts a miss and stops the song.
+  // A touch on an empty lane is a wrong tap: the game counts a miss, stops the song and moves on
+  // to the continue screen where there is one, else to the result.
   const now = await state(page);
   const y = 844 * 0.7;
   const lane = [0, 1, 2, 3].find((l) => !now.tiles.some((t) => t.lane === l && t.top - 40 <= y && t.bottom + 40 >= y));
@@ -163,6 +172,12 @@ try {
   const wrong = await until(page, 'the wrong tap to count', (s) => s.misses === 1, 3000);
   await page.screenshot({ path: path.join(shots, '4-wrong-tap.png') });
   if (wrong.state === 'Playing') fail('the song goes on after a wrong tap');
+  const after = await until(page, 'the screen after the miss', (s) => s.screen !== 'GamePlay' && !s.loading, 10000);
+  figures.afterMiss = after.screen;
+  if (after.screen !== 'Result') await page.screenshot({ path: path.join(shots, '5-after-miss.png') });
+  await until(page, 'the result', (s) => s.screen === 'Result' && !s.loading, 15000);
+  await page.waitForTimeout(400);  // the transition settles
+  await page.screenshot({ path: path.join(shots, '6-result.png') });
 
   // What came after the first frame: the bold and CJK faces, the 88 piano notes.
   const late = await until(page, 'the late fonts and piano', (s) => s.lateFonts !== 'fetching' && s.piano.ready, 30000);
@@ -204,7 +219,12 @@ try {
   await page.evaluate(() => Module.ccall('tiles_test_set_pref', null, ['string', 'string'], ['WEB_TEST', 'kept']));
   await page.waitForFunction((n) => Module._tiles_storage_syncs() > n, syncs, { timeout: 5000 });
   await page.reload();
-  await page.waitForFunction(() => window.Module && Module.firstFrameMs > 0, null, { timeout: 30000 });
+  const second = await boot();
+  // The profile remembers the tutorial: the song list comes first now.
+  if (second.state.screen !== 'Songlist') fail(`after a reload the game opens ${second.state.screen}`);
+  figures.navToSongListMs = second.ms;
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(shots, '7-songlist.png') });
   const pref = await page.evaluate(() => Module.ccall('tiles_test_get_pref', 'string', ['string'], ['WEB_TEST']));
   if (pref !== 'kept') fail(`stored preference after reload: "${pref}"`);
   const again = await until(page, 'the stored piano', (s) => s.ready && s.piano.ready && s.lateFonts !== 'fetching', 10000);
@@ -214,6 +234,14 @@ try {
     const n = log.filter((q) => q === p).length;
     if (n !== 1) fail(`${p} was downloaded ${n} times`);
   }
+  // A tap on the first row plays its song.
+  await page.touchscreen.tap(195, 422);  // the overlay first
+  await page.waitForFunction(() => document.getElementById('overlay').classList.contains('gone'));
+  await page.touchscreen.tap(195, SONG_ROW_Y);
+  const listed = await until(page, 'a song from the list', (s) => s.screen === 'GamePlay' && s.start, 20000);
+  await page.touchscreen.tap(listed.start.x, listed.start.y);
+  await until(page, 'the listed song to start', (s) => s.state === 'Playing' || s.state === 'Ready', 5000);
+  await playFor(page, 3000, 844);
   if (errors.length) fail('page errors: ' + errors.join('\n'));
   console.log(JSON.stringify(figures));
   console.log('browser test: ok');

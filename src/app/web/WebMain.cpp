@@ -1,80 +1,75 @@
-// The browser build's host: mounts the stored data, opens the canvas, and runs the engine from the
-// browser's frame loop. Until the song list arrives it opens the play screen of a built-in song
-// (`?song=ID` in the page's address, the recording decoded by the browser first).
+// The browser build's host: mounts the stored data, opens the canvas, installs what the game talks
+// to that has a browser path, and runs the booted game from the browser's frame loop.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "app/BuiltinSong.h"
+#include "app/GameScenes.h"
 #include "app/web/WebFonts.h"
-#include "content/RemoteConfigService.h"
-#include "content/SongDataModel.h"
-#include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
-#include "gameplay/tiles/KeyboardLanes.h"
-#include "gameplay/tiles/PlayScreen.h"
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/PitchShifter.h"
 #include "platform/audio/web/BrowserMp3.h"
 #include "platform/audio/web/OpenAlAudioDevice.h"
 #include "platform/audio/web/WebAudio.h"
 #include "platform/audio/web/WebPianoSamples.h"
-#include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
-#include "platform/core/Random.h"
 #include "platform/crypto/PortableCrypto.h"
 #include "platform/input/AttachWindow.h"
 #include "platform/net/web/FetchTransport.h"
 #include "platform/render/Camera.h"
 #include "platform/render/web/WebGraphics.h"
 #include "platform/render/web/WebWindow.h"
+#include "platform/screens/ScreenManager.h"
 #include "platform/serial/Json.h"
+#include "platform/services/AnalyticsEventLog.h"
 #include "platform/services/web/TabUrlOpener.h"
-#include "platform/storage/File.h"
+#include "platform/social/GraphClient.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
-#include "session/LocalPlaySession.h"
+#include "ui/SceneConstant.h"
 #include "ui/widgets/InputField.h"
 #include "ui/widgets/UiKit.h"
 
 namespace {
 
-constexpr int kDefaultSong = 148;  // a built-in song with its recording
 constexpr size_t kFrameTimesKept = 4096;
 
 struct Game {
     std::unique_ptr<platform::WebWindow> window;
     std::unique_ptr<platform::Engine> engine;
     platform::FetchTransport fetch;
+    platform::AnalyticsEventLog eventLog;
     platform::OpenAlAudioDevice* audio = nullptr;
     platform::WebPianoSamples* piano = nullptr;
     platform::Component* loader = nullptr;  // runs the host's downloads
-    LocalPlaySession run;
-    PlayScreen screen;
+    GameScene scene;
     int misses = 0;
     int tapped = 0;
-    std::vector<float> frameMs;  // the engine's work per frame, newest last
-    double firstFrameAt = -1;    // ms since the page started
+    std::vector<float> frameMs;  // the engine's work per frame while a song plays, newest last
+    double firstFrameAt = -1;    // ms since navigation: the first frame of the first real screen
 };
 Game* g_game = nullptr;
 
+// The content folder beside the page: what `tiles serve` publishes with the build.
 // clang-format off
-EM_JS(int, SongFromAddress, (int fallback), {
-    const v = new URLSearchParams(location.search).get('song');
-    const n = v === null ? NaN : parseInt(v, 10);
-    return isNaN(n) ? fallback : n;
+EM_JS(char*, ContentBesideThePage, (), {
+    const url = new URL('content', location.href).href;
+    const n = lengthBytesUTF8(url) + 1;
+    const p = _malloc(n);
+    stringToUTF8(url, p, n);
+    return p;
 });
 // clang-format on
 // clang-format off
@@ -88,21 +83,28 @@ EM_JS(void, ReportFirstFrame, (), {
 });
 // clang-format on
 
+// The first screen a player can use: start-up is over once the loading screen has gone.
+bool FirstScreenShown() {
+    const auto* m = platform::ScreenManager::Instance();
+    return m && !m->currentScreen().empty() && !m->loadingShown() &&
+           m->currentScreen() != SceneConstant::Loading;
+}
+
 void Frame() {
     Game& g = *g_game;
     const double begin = emscripten_get_now();
     g.engine->Frame();
     const double end = emscripten_get_now();
-    if (g.screen.ctrl) {
+    if (GamePlayCtrl::instance) {
         if (g.frameMs.size() == kFrameTimesKept) g.frameMs.erase(g.frameMs.begin());
         g.frameMs.push_back(static_cast<float>(end - begin));
-        if (g.firstFrameAt < 0) {
-            g.firstFrameAt = end;
-            ReportFirstFrame();
-            // What no first screen needs comes after it.
-            g.loader->StartCoroutine(FetchLateFonts());
-            if (!g.piano->begun()) g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
-        }
+    }
+    if (g.firstFrameAt < 0 && FirstScreenShown()) {
+        g.firstFrameAt = end;
+        ReportFirstFrame();
+        // What no first screen needs comes after it.
+        g.loader->StartCoroutine(FetchLateFonts());
+        if (!g.piano->begun()) g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
     }
     platform::WebStorage::FlushIfDirty();
 }
@@ -112,85 +114,12 @@ void Fail(const std::string& why) {
     ReportStatus(("Cannot start: " + why).c_str());
 }
 
-void StartPlay(const BuiltinSong& song, const std::string& midi, platform::AudioClipPtr recording) {
-    Game& g = *g_game;
-    platform::Random::InitState(1);
-    platform::Node::Create("RemoteConfigService")
-        ->AddComponent<RemoteConfigService>(RemoteConfigService::BuiltInOnly{});
-    auto data = std::make_shared<SongDataModel>(song.song);
-    g.run.record.song = data;
-    g.screen = PlayScreen::Build(g.run);
-    if (recording) g.screen.music->OnInit(recording);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(midi.data());
-    if (auto st =
-            g.screen.ctrl->OnInitMidiFile(std::span(bytes, midi.size()), song.song.tickPerTile, !recording);
-        !st)
-        return Fail(song.midiPath + ": " + st.error());
-    g.screen.ctrl->OnGamePlayStart();
-    GamePlayCtrl::OnGameMissTile.Add(&g, [&g] { ++g.misses; });
-    TileData::OnTileTapped.Add(&g, [&g](TileData& t) {
-        if (!dynamic_cast<TileStart*>(&t)) ++g.tapped;
-    });
-    ReportStatus("");
-}
-
-void DecodeAndStart(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi, std::string mp3) {
-    ReportStatus("Decoding the song");
-    const int rate = g_game->engine->GetSystem<platform::AudioSystem>().sampleRate();
-    platform::BrowserMp3::DecodeAsync(std::move(mp3), song->mp3Path, rate,
-                                      [song, midi](platform::Expected<platform::AudioClipPtr> clip) {
-                                          if (!clip) return Fail(clip.error());
-                                          StartPlay(*song, *midi, *clip);
-                                      });
-}
-
-// The recording: shipped in the page's files, cached from an earlier visit, or downloaded from the
-// content folder beside the page (then cached, so a reload does not fetch it again).
-platform::Task FetchRecording(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
-    if (auto shipped = platform::File::ReadAll(song->mp3Path)) {
-        DecodeAndStart(song, midi, std::move(*shipped));
-        co_return;
-    }
-    const std::string rel = song->mp3Path.substr(song->mp3Path.find("/content/") + 1);
-    const std::string cached = platform::Storage::PathOf("cache/" + rel.substr(rel.rfind('/') + 1));
-    if (auto bytes = platform::File::ReadAll(cached)) {
-        DecodeAndStart(song, midi, std::move(*bytes));
-        co_return;
-    }
-    auto request = platform::HttpRequest::Get(rel);
-    request->SetTimeout(60);
-    request->Send();
-    while (!request->isDone()) {
-        const float p = request->downloadProgress();
-        const std::string text =
-            p >= 0 ? "Downloading the song " + std::to_string(static_cast<int>(p * 100)) + "%"
-                   : "Downloading the song";
-        ReportStatus(text.c_str());
-        co_await platform::NextFrame{};
-    }
-    if (request->isNetworkError() || request->isHttpError()) {
-        Fail(rel + ": " + request->error());
-        co_return;
-    }
-    if (auto st = platform::File::WriteAtomic(cached, request->bytes()); !st)
-        platform::Log::Warning("cannot cache the song: " + st.error());
-    DecodeAndStart(song, midi, request->bytes());
-}
-
-// A song without a recording sounds its notes: they come first (from storage after a first visit).
-platform::Task PlayWithPiano(std::shared_ptr<BuiltinSong> song, std::shared_ptr<std::string> midi) {
-    Game& g = *g_game;
-    g.piano->Begin("piano/", platform::Storage::PathOf("cache/piano"));
-    while (!g.piano->ready()) {
-        ReportStatus(("Loading the piano " + std::to_string(g.piano->percent()) + "%").c_str());
-        co_await platform::NextFrame{};
-    }
-    StartPlay(*song, *midi, nullptr);
-}
-
 void Boot() {
     Game& g = *g_game;
     setenv("TILES_ASSETS_DIR", "/assets", 1);
+    char* content = ContentBesideThePage();
+    setenv("TILES_CONTENT_SERVER", content, 1);
+    std::free(content);
     platform::InstallWebGraphics();
     platform::InstallWebAudio();
     platform::InstallWebUrlOpener();
@@ -208,22 +137,32 @@ void Boot() {
         platform::Log::Warning("no sound: " + st.error());
         g.audio = nullptr;
     }
+    // The browser decodes MP3 on a later frame: the song loader waits for it.
+    const int rate = g.engine->GetSystem<platform::AudioSystem>().sampleRate();
+    platform::AudioDecoders::SetAsyncDecoder(
+        [rate](std::string bytes, std::string name, platform::AudioDecoders::Done done) {
+            if (!platform::BrowserMp3::LooksLikeMp3(bytes))
+                return done(platform::AudioDecoders::DecodeBytes(bytes, std::move(name)));
+            platform::BrowserMp3::DecodeAsync(std::move(bytes), std::move(name), rate, std::move(done));
+        });
+    // The analytics and cloud clients have no browser path yet: none is installed, so the game
+    // sees them unavailable. The event log and the social client work over storage and Fetch.
+    platform::AnalyticsEventLog::SetCurrent(&g.eventLog);
+    platform::GraphClient::Install(*g.engine);
     g.loader = platform::Node::Create("WebLoader")->AddComponent<platform::Component>();
     g.piano = platform::Node::Create("PianoSamples")->AddComponent<platform::WebPianoSamples>();
+    GamePlayCtrl::OnGameMissTile.Add(&g, [&g] { ++g.misses; });
+    TileData::OnTileTapped.Add(&g, [&g](TileData& t) {
+        if (!dynamic_cast<TileStart*>(&t)) ++g.tapped;
+    });
+    g.scene = BuildGameScene();
     emscripten_set_main_loop(Frame, 0, 0);
-    auto song = FindBuiltinSong(SongFromAddress(kDefaultSong));
-    if (!song) return Fail(song.error());
-    auto midi = platform::File::ReadAll(song->midiPath);
-    if (!midi) return Fail(midi.error());
-    auto shared = std::make_shared<BuiltinSong>(std::move(*song));
-    auto bytes = std::make_shared<std::string>(std::move(*midi));
-    g.loader->StartCoroutine(shared->mp3Path.empty() ? PlayWithPiano(shared, bytes)
-                                                     : FetchRecording(shared, bytes));
+    ReportStatus("");
 }
 
 // CSS pixels of a world point.
-platform::Vec2 Css(const Game& g, platform::Vec3 world) {
-    const platform::Vec3 s = g.screen.camera->WorldToScreenPoint(world);
+platform::Vec2 Css(const Game& g, const platform::Camera& camera, platform::Vec3 world) {
+    const platform::Vec3 s = camera.WorldToScreenPoint(world);
     return {s.x / g.window->pixelRatio(), s.y / g.window->pixelRatio()};
 }
 
@@ -235,14 +174,15 @@ std::string g_reply;
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     platform::Json j;
-    if (!g_game || !g_game->screen.ctrl) {
+    if (!g_game || !g_game->engine) {
         j["ready"] = false;
         return (g_reply = j.dump()).c_str();
     }
     Game& g = *g_game;
-    GamePlayCtrl& ctrl = *g.screen.ctrl;
-    j["ready"] = true;
-    j["state"] = std::string(ToString(ctrl.gameState));
+    const auto* manager = platform::ScreenManager::Instance();
+    j["ready"] = g.firstFrameAt >= 0;
+    j["screen"] = manager ? manager->currentScreen() : std::string();
+    j["loading"] = manager && manager->loadingShown();
     j["misses"] = g.misses;
     j["tapped"] = g.tapped;
     j["underruns"] = g.audio ? g.audio->underruns() : -1;
@@ -258,18 +198,24 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["lateFonts"] = LateFontsState();
     j["piano"] = {
         {"fetched", g.piano->fetched()}, {"failed", g.piano->failed()}, {"ready", g.piano->ready()}};
-    if (const TileStart* start = g.screen.pool->GetTileStart(); start && ctrl.gameState == GameState::Init) {
-        const platform::Vec3 p = start->node()->position();
-        const platform::Vec2 c = Css(g, {p.x, p.y + start->GetSize().y * 0.5f, 0});
-        j["start"] = {{"x", c.x}, {"y", c.y}};
-    }
     platform::Json tiles = platform::Json::array();
-    for (const TileData* t : ctrl.tileActives) {
-        if (t->isTapped || t->lane < 0 || t->lane > 3) continue;
-        const platform::Vec3 p = t->node()->position();
-        const platform::Vec2 bottom = Css(g, {p.x, t->GetHeight(), 0});
-        const platform::Vec2 top = Css(g, {p.x, t->GetTopTile(), 0});
-        tiles.push_back({{"lane", t->lane}, {"x", bottom.x}, {"bottom", bottom.y}, {"top", top.y}});
+    const GamePlayCtrl* ctrl = GamePlayCtrl::instance;
+    if (ctrl && ctrl->gameCamera && ctrl->tilePool) {
+        const platform::Camera& camera = *ctrl->gameCamera;
+        j["state"] = std::string(ToString(ctrl->gameState));
+        if (const TileStart* start = ctrl->tilePool->GetTileStart();
+            start && ctrl->gameState == GameState::Init && start->node()->activeInHierarchy()) {
+            const platform::Vec3 p = start->node()->position();
+            const platform::Vec2 c = Css(g, camera, {p.x, p.y + start->GetSize().y * 0.5f, 0});
+            j["start"] = {{"x", c.x}, {"y", c.y}};
+        }
+        for (const TileData* t : ctrl->tileActives) {
+            if (t->isTapped || t->lane < 0 || t->lane > 3) continue;
+            const platform::Vec3 p = t->node()->position();
+            const platform::Vec2 bottom = Css(g, camera, {p.x, t->GetHeight(), 0});
+            const platform::Vec2 top = Css(g, camera, {p.x, t->GetTopTile(), 0});
+            tiles.push_back({{"lane", t->lane}, {"x", bottom.x}, {"bottom", bottom.y}, {"top", top.y}});
+        }
     }
     j["tiles"] = std::move(tiles);
     return (g_reply = j.dump()).c_str();

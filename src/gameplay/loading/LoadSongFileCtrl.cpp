@@ -8,6 +8,7 @@
 #include "content/SoundFx.h"
 #include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
+#include "platform/audio/AudioDecoders.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/render/Image.h"
@@ -95,21 +96,32 @@ void LoadSongFileCtrl::OnUpdateProgressUI(const std::string& key, float progress
 }
 
 void LoadSongFileCtrl::OnCompletedMp3(std::optional<WebRequest::RequestResult> w) {
-    mp3InFlight_ = false;
-    if (!w) {
+    if (!w || !w->request) {
+        mp3InFlight_ = false;
         ShowError(kDownloadFailedText);
         return;
     }
-    platform::AudioClipPtr clip = w->audioClip();
-    if (!clip) {
+    // Still in flight while it decodes, so a retry does not start a second download.
+    std::weak_ptr<LoadSongFileCtrl*> alive = alive_;
+    platform::AudioDecoders::DecodeBytesAsync(w->request->bytes(), w->request->url(),
+                                              [alive](platform::Expected<platform::AudioClipPtr> clip) {
+                                                  if (auto self = alive.lock(); self && *self)
+                                                      (*self)->OnDecodedMp3(std::move(clip));
+                                              });
+}
+
+void LoadSongFileCtrl::OnDecodedMp3(platform::Expected<platform::AudioClipPtr> clip) {
+    mp3InFlight_ = false;
+    if (!clip || !*clip) {
         // Cached or served bytes that are no recording: fetch them afresh on retry.
-        Log::Error("LoadSongFileCtrl: the recording does not decode");
+        Log::Error("LoadSongFileCtrl: the recording does not decode" +
+                   (clip ? std::string() : ": " + clip.error()));
         DiscardCachedFile(WebRequest::CombineFileSong(WebRequest::SongKey(*song_), "mp3"));
         ShowError(kBadSongFileText);
         return;
     }
     if (GamePlayCtrl* ctrl = GamePlayCtrl::instance; ctrl && ctrl->audioPlayer)
-        ctrl->audioPlayer->OnInit(clip);
+        ctrl->audioPlayer->OnInit(*clip);
     stepSong = true;
     OnStepCompleted();
 }

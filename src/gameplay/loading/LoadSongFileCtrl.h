@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "content/WebRequest.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Expected.h"
 
 namespace platform {
 class Image;
@@ -47,6 +49,7 @@ public:
     void OnProgressMidi(float p) { OnUpdateProgressUI("midi", p); }
     void OnUpdateProgressUI(const std::string& key, float progress);
     void OnCompletedMp3(std::optional<WebRequest::RequestResult> w);
+    void OnDecodedMp3(platform::Expected<platform::AudioClipPtr> clip);
     void OnCompletedMidi(std::optional<WebRequest::RequestResult> w);
     void OnStepCompleted();
     void TryDownloadAgain();

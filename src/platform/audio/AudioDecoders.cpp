@@ -28,7 +28,27 @@ std::vector<Entry>& Entries() {
     return entries;
 }
 
+AudioDecoders::AsyncDecode& Async() {
+    static AudioDecoders::AsyncDecode decode;
+    return decode;
+}
+
 }  // namespace
+
+void AudioDecoders::SetAsyncDecoder(AsyncDecode decode) {
+    std::lock_guard lock(Mutex());
+    Async() = std::move(decode);
+}
+
+void AudioDecoders::DecodeBytesAsync(std::string bytes, std::string name, Done done) {
+    AsyncDecode decode;
+    {
+        std::lock_guard lock(Mutex());
+        decode = Async();
+    }
+    if (decode) return decode(std::move(bytes), std::move(name), std::move(done));
+    done(DecodeBytes(bytes, std::move(name)));
+}
 
 void AudioDecoders::Register(std::string kind, Sniff sniff, Decode decode) {
     std::lock_guard lock(Mutex());

@@ -29,6 +29,14 @@ public:
     // Picks the decoder by the file's first bytes, not by its name.
     static Expected<AudioClipPtr> DecodeBytes(std::string_view bytes, std::string name);
     static Expected<AudioClipPtr> DecodeFile(const std::string& path);
+
+    // Decodes where a back end can only decode asynchronously (the browser's MP3 decoder): `done`
+    // runs on the main thread, at once or on a later frame. Without an installed async decoder it is
+    // DecodeBytes, answered at once.
+    using Done = std::function<void(Expected<AudioClipPtr>)>;
+    using AsyncDecode = std::function<void(std::string bytes, std::string name, Done done)>;
+    static void SetAsyncDecoder(AsyncDecode decode);
+    static void DecodeBytesAsync(std::string bytes, std::string name, Done done);
 };
 
 }  // namespace platform
