@@ -23,7 +23,8 @@ const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
 const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
-const SONG_ROW_Y = 238;  // CSS px of the song list's second row: a song with its recording
+// CSS px of the play button on the song list's second row (Hot tab): a song with its recording.
+const SONG_PLAY = { x: 342, y: 501 };
 const LATE_PATHS = ['/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
@@ -172,9 +173,14 @@ try {
   const wrong = await until(page, 'the wrong tap to count', (s) => s.misses === 1, 3000);
   await page.screenshot({ path: path.join(shots, '4-wrong-tap.png') });
   if (wrong.state === 'Playing') fail('the song goes on after a wrong tap');
-  const after = await until(page, 'the screen after the miss', (s) => s.screen !== 'GamePlay' && !s.loading, 10000);
-  figures.afterMiss = after.screen;
-  if (after.screen !== 'Result') await page.screenshot({ path: path.join(shots, '5-after-miss.png') });
+  // The continue screen comes up a second later; once its countdown has run out a tap beside its
+  // buttons gives up, and the result follows.
+  await page.waitForTimeout(2500);
+  await page.screenshot({ path: path.join(shots, '5-continue.png') });
+  for (let i = 0; i < 20 && (await state(page)).screen !== 'Result'; ++i) {
+    await page.waitForTimeout(1000);
+    if ((await state(page)).screen === 'GamePlay') await page.touchscreen.tap(195, 60);
+  }
   await until(page, 'the result', (s) => s.screen === 'Result' && !s.loading, 15000);
   await page.waitForTimeout(400);  // the transition settles
   await page.screenshot({ path: path.join(shots, '6-result.png') });
@@ -234,10 +240,10 @@ try {
     const n = log.filter((q) => q === p).length;
     if (n !== 1) fail(`${p} was downloaded ${n} times`);
   }
-  // A tap on the first row plays its song.
+  // A tap on the second row's play button plays its song.
   await page.touchscreen.tap(195, 422);  // the overlay first
   await page.waitForFunction(() => document.getElementById('overlay').classList.contains('gone'));
-  await page.touchscreen.tap(195, SONG_ROW_Y);
+  await page.touchscreen.tap(SONG_PLAY.x, SONG_PLAY.y);
   const listed = await until(page, 'a song from the list', (s) => s.screen === 'GamePlay' && s.start, 20000);
   await page.touchscreen.tap(listed.start.x, listed.start.y);
   await until(page, 'the listed song to start', (s) => s.state === 'Playing' || s.state === 'Ready', 5000);
