@@ -113,10 +113,10 @@ TEST_F(SocialFlow, LoginLinkPlayUploadLeaderboardsThenASecondDeviceIsAsked) {
         return shots ? "screenshot " + (fs::path(shots) / (name + ".png")).string() + "\n" : std::string();
     };
     const std::string script =
-        "wait GamePlay 20\ndemo 2\nmiss\nwait Result 10\ntap-text Songlist\nwait Songlist 10\n"
+        "wait GamePlay 20\ndemo 2\nmiss\ngive-up\nwait Result 10\ntap-text Songlist\nwait Songlist 10\n"
         "login\nwait DeviceLogin 10\n" +
         shot("social-login-code") +
-        "wait-login 30\nplay-song 148\ndemo 4\nmiss\nwait Result 10\nbackground\n"
+        "wait-login 30\nplay-song 148\ndemo 4\nmiss\ngive-up\nwait Result 10\nbackground\n"
         "leaderboard global\nscroll-list 30000\nscroll-list 0\nscroll-list 9000\nscroll-list "
         "0\nwait-pictures\n" +
         shot("social-leaderboard-global") + "leaderboard friends\nwait-pictures\n" +
