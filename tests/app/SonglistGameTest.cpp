@@ -42,6 +42,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
 #include "ui/ads/ItemWatchAds.h"
+#include "ui/leaderboard/LeaderboardEachSongController.h"
 #include "ui/songlist/HomeScrollView.h"
 #include "ui/songlist/ItemSongGUI.h"
 #include "ui/songlist/ItemSongInDisk.h"
@@ -245,6 +246,21 @@ TEST_F(Songlist, DiamondSongIsBoughtWithEnoughDiamondsAndOffersAdsWithout) {
             EXPECT_EQ(game.services->sessionData.placement, "songlist");
         }
     }
+}
+
+TEST_F(Songlist, RowLeaderboardButtonOpensThatSongsRanking) {
+    Start(10);
+    ItemSongGUI* row = Row(kOdeToJoy);
+    ASSERT_NE(row, nullptr);
+    platform::Node* board = row->groupSong->Find("Leaderboard");
+    ASSERT_NE(board, nullptr);
+    board->GetComponent<platform::Button>()->Click();
+    h->engine.RunSeconds(0.8f);
+    EXPECT_EQ(Screen(), SceneConstant::LeaderboardEachSong);
+    auto* screen =
+        dynamic_cast<LeaderboardEachSongController*>(platform::ScreenManager::Instance()->screenController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->songNameTxt->text(), "Ode to Joy");
 }
 
 TEST_F(Songlist, AdSongUnlocksOnlyForAWatchedAdAndOnlyInTheRowThatAsked) {

@@ -121,9 +121,10 @@ TEST_F(SonglistSession, BuysUnlocksWithAWatchedAdPlaysAndTheListShowsTheStars) {
               "");
     // The diamonds a watch-ads popup would give, so the 20-diamond song is in reach.
     game.services->RewardAdDiamonds(20 - Profile().diamond);
-    ASSERT_EQ(Run("buy-song 144\nexpect-text 0 diamonds\n" + shot("session-2-bought.png") +
+    ASSERT_EQ(Run("buy-song 144\n" + shot("session-2-bought.png") +
                   "tab piano\nbuy-song 31\nwait HouseAd 10\n" + shot("session-3-ad.png") + "ad-watch\n"),
               "");
+    EXPECT_EQ(Profile().diamond, 0) << "the 20-diamond song took them all";
     EXPECT_TRUE(Profile().isSongBought(144));
     EXPECT_TRUE(Profile().isSongBought(31));
     ASSERT_EQ(Run(R"(

@@ -135,42 +135,27 @@ platform::Text* SmallLabel(Node* parent, const std::string& text, Vec2 pos, floa
     return t;
 }
 
-// The screen's own texts: the wallet follows the profile, the disc names the shown tab.
+// The screen's own texts: the disc names the shown tab (the menu's top bar shows the wallet).
 class SonglistInfo : public platform::Component {
 public:
     TabController* tabs = nullptr;
-    platform::Text* wallet = nullptr;
     platform::Text* discTitle = nullptr;
     platform::Text* discCount = nullptr;
     platform::ListView* shown = nullptr;
 
     void OnEnable() override {
-        GameServices::OnGameProfileChange.Add(this, [this] { ShowWallet(); });
         TabController::OnChangeElement.Add(this, [this](std::string, platform::ListView* list) {
             shown = list;
             ShowTab(list);
         });
-        Localization::OnChanged.Add(this, [this] {
-            ShowWallet();
-            ShowTab(shown);
-        });
-        ShowWallet();
+        Localization::OnChanged.Add(this, [this] { ShowTab(shown); });
     }
     void OnDisable() override {
-        GameServices::OnGameProfileChange.Remove(this);
         TabController::OnChangeElement.Remove(this);
         Localization::OnChanged.Remove(this);
     }
 
 private:
-    void ShowWallet() {
-        const UserDataModel* profile =
-            UserDataHelper::instance ? UserDataHelper::instance->user_data.get() : nullptr;
-        if (profile && wallet)
-            wallet->SetText(platform::Format(Localization::Get("songlist.wallet", "{0} diamonds   level {1}"),
-                                             profile->diamond,
-                                             static_cast<int>(profile->TranslateEXPToLevel())));
-    }
     void ShowTab(platform::ListView* list) {
         if (!tabs || !discTitle || !discCount) return;
         for (TabElement* t : tabs->tabElement) {
@@ -203,8 +188,16 @@ Node* BuildSongRow(Node* parent) {
     row->index = Label(song, "", {70, 0}, 46, kSoft, AnchorPreset::MiddleLeft, 100);
     row->index->node()->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
     row->index->raycastTarget = false;
-    row->songName = Marquee(song, {140, 34}, 430, 52, kInk);
-    row->author = Marquee(song, {140, -40}, 430, 38, kSoft);
+    row->songName = Marquee(song, {140, 34}, 330, 52, kInk);
+    row->author = Marquee(song, {140, -40}, 330, 38, kSoft);
+
+    // The song's own leaderboard.
+    Node* board = Rect(song, "Leaderboard", {520, 0}, {92, 92}, AnchorPreset::MiddleLeft);
+    board->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
+    Panel(board, kLockBg, 46);
+    board->AddComponent<platform::Button>()->onClick.Add(row, [row] { row->LeaderBoardBtnClick(); });
+    Picture(board, "leaderboard", {0, 0}, 52, Color::white());
+    AudioCtrl::AddTo(board);
 
     Node* stars = Rect(song, "Stars", {-330, 36}, {196, 60}, AnchorPreset::MiddleRight);
     stars->GetComponent<platform::RectTransform>()->pivot = {0.5f, 0.5f};
@@ -377,12 +370,10 @@ platform::Node* BuildScreen(platform::Node* parent) {
     root->AddComponent<SonglistScreen>();
 
     // The title doubles as the hidden way into the test panel.
-    platform::Text* title = Label(root, "<b>Songlist</b>", {0, -80}, 90, kInk, AnchorPreset::TopCenter, 600);
+    // Under the menu's top bar, which covers the screen's top 150 units.
+    platform::Text* title = Label(root, "<b>Songlist</b>", {0, -182}, 56, kInk, AnchorPreset::TopCenter, 600);
     LocalizedText::Attach(title, "songlist.title");
-    title->node()->GetComponent<platform::RectTransform>()->anchoredPosition.y = -70;
     title->node()->AddComponent<TestButton>();
-    platform::Text* wallet = Label(root, "", {0, -178}, 44, kAccent, AnchorPreset::TopCenter);
-    wallet->raycastTarget = false;
 
     // Lists first, so the header and the tab bar draw over them.
     Node* area = Rect(root, "ListsArea", {0, -kListsTop}, {1080, kListsHeight}, AnchorPreset::TopCenter);
@@ -421,7 +412,6 @@ platform::Node* BuildScreen(platform::Node* parent) {
 
     auto* info = root->AddComponent<SonglistInfo>();
     info->tabs = tabs;
-    info->wallet = wallet;
     info->discTitle = discTitle;
     info->discCount = discCount;
     return root;
