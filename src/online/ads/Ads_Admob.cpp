@@ -117,55 +117,37 @@ AdsDataPtr Ads_Admob::Rewarded_Request() {
     return record;
 }
 
-bool Ads_Admob::Rewarded_Show(AdsDataPtr request) {
-    std::string note;
-    if (queueRewarded.empty()) {
-        note = "Rewarded_Show Fail <queueRewarded <= 0>";
-    } else {
-        AdsDataPtr record = std::move(queueRewarded.front());
-        queueRewarded.pop_front();
-        if (!record || !record->ads || !record->ads->IsLoaded()) {
-            note = "Rewarded_Show Fail <null or IsLoaded() == false";
-        } else {
-            if (request) {
-                record->id = request->id;
-                record->placement = request->placement;
-                record->data = request->data;
-            }
-            shown_.push_back(record);
-            record->ads->Show();
-            platform::Log::Debug(ConfigName() + " Rewarded_Show " + record->id +
-                                 " Total: " + std::to_string(queueRewarded.size()));
-            return true;
-        }
+std::string Ads_Admob::ShowFirst(std::deque<AdsDataPtr>& queue, const AdsDataPtr& request,
+                                 const std::string& kind) {
+    const std::string show = kind + "_Show";
+    if (queue.empty()) return show + " Fail <queue" + kind + " <= 0>";
+    AdsDataPtr record = std::move(queue.front());
+    queue.pop_front();
+    if (!record || !record->ads || !record->ads->IsLoaded())
+        return show + " Fail <null or IsLoaded() == false";
+    if (request) {
+        record->id = request->id;
+        record->placement = request->placement;
+        record->data = request->data;
     }
+    shown_.push_back(record);
+    record->ads->Show();
+    platform::Log::Debug(ConfigName() + " " + show + " " + record->id +
+                         " Total: " + std::to_string(queue.size()));
+    return {};
+}
+
+bool Ads_Admob::Rewarded_Show(AdsDataPtr request) {
+    const std::string note = ShowFirst(queueRewarded, request, "Rewarded");
+    if (note.empty()) return true;
     Rewarded_OnNotAvailable(nullptr, {}, ADS_EVENT::REWARDED_ADS_NOT_AVAILABLE, request);
     platform::Log::Debug(ConfigName() + " " + note);
     return false;
 }
 
 bool Ads_Admob::Interstitial_Show(AdsDataPtr request) {
-    std::string note;
-    if (queueInterstitial.empty()) {
-        note = "Interstitial_Show Fail <queueInterstitial <= 0>";
-    } else {
-        AdsDataPtr record = std::move(queueInterstitial.front());
-        queueInterstitial.pop_front();
-        if (!record || !record->ads || !record->ads->IsLoaded()) {
-            note = "Interstitial_Show Fail <null or IsLoaded() == false";
-        } else {
-            if (request) {
-                record->id = request->id;
-                record->placement = request->placement;
-                record->data = request->data;
-            }
-            shown_.push_back(record);
-            record->ads->Show();
-            platform::Log::Debug(ConfigName() + " Interstitial_Show " + record->id +
-                                 " Total: " + std::to_string(queueInterstitial.size()));
-            return true;
-        }
-    }
+    const std::string note = ShowFirst(queueInterstitial, request, "Interstitial");
+    if (note.empty()) return true;
     Interstitial_OnNotAvailable(nullptr, {}, ADS_EVENT::INTERSTITIAL_NOT_AVAILABLE, request);
     platform::Log::Debug(ConfigName() + " " + note);
     return false;

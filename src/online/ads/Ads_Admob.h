@@ -47,6 +47,10 @@ private:
     static void OnMainThread(const std::weak_ptr<Ads_Admob*>& alive, std::thread::id mainThread,
                              std::function<void()> handler);
 
+    // The show steps both kinds share: takes the first cached record and shows it for `request`.
+    // Empty on success, else the failure note for the log line.
+    std::string ShowFirst(std::deque<AdsDataPtr>& queue, const AdsDataPtr& request, const std::string& kind);
+
     // A shown ad's record, kept for the events still to come until the ad is done.
     void Release(const AdsDataPtr& record);
     std::vector<AdsDataPtr> shown_;
