@@ -52,9 +52,10 @@ EM_JS(void, HiddenInputFocus, (int on), {
         el.addEventListener('compositionend', sync);
         Module['tilesTextReset'] = function() { el.value = ""; last = ""; };
         // The player put the keyboard away without Enter: the input lost its focus, or (Android's
-        // back button leaves the focus where it was) the visual viewport grew back to its height
-        // from before the keyboard came up. Editing ends as when the field loses focus.
-        let ending = false, viewportBefore = 0, keyboardUp = false;
+        // back button leaves the focus where it was) the visual viewport grew back to the page's
+        // full height after the keyboard had taken part of it. Editing ends as when the field
+        // loses focus.
+        let ending = false, fullHeight = 0, keyboardUp = false;
         const keyboardGone = function() {
             if (ending || !Module['tilesTextEditing']) return;
             Module['tilesTextEditing'] = false;
@@ -63,8 +64,9 @@ EM_JS(void, HiddenInputFocus, (int on), {
         el.addEventListener('blur', keyboardGone);
         Module['tilesTextFocus'] = function(on) {
             Module['tilesTextEditing'] = !!on;
-            keyboardUp = false;
-            viewportBefore = window.visualViewport ? window.visualViewport.height : 0;
+            const vv = window.visualViewport;
+            fullHeight = Math.max(window.innerHeight, vv ? vv.height : 0);
+            keyboardUp = !!vv && vv.height < fullHeight * 0.85;  // already up for another field
             ending = !on;  // our own blur ends nothing more
             if (on) el.focus({preventScroll: true}); else el.blur();
             ending = false;
@@ -73,8 +75,8 @@ EM_JS(void, HiddenInputFocus, (int on), {
             window.visualViewport.addEventListener('resize', function() {
                 if (!Module['tilesTextEditing']) return;
                 const h = window.visualViewport.height;
-                if (h < viewportBefore * 0.85) keyboardUp = true;
-                else if (keyboardUp && h >= viewportBefore * 0.95) keyboardGone();
+                if (h < fullHeight * 0.85) keyboardUp = true;
+                else if (keyboardUp && h >= fullHeight * 0.95) keyboardGone();
             });
         }
     }
