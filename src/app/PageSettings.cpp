@@ -22,6 +22,13 @@ constexpr Known kKnown[] = {
 
 constexpr size_t kMaxValueBytes = 2048;
 
+// Values travel in request headers and addresses: a line break there would start another header.
+bool HasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
 }  // namespace
 
 PageSettings PageSettings::Read(std::string_view json) {
@@ -45,7 +52,7 @@ PageSettings PageSettings::Read(std::string_view json) {
             if (std::isfinite(s) && s > 0 && s <= 600) text = std::to_string(s);
         } else if (known->kind != Kind::Seconds && value.is_string()) {
             text = value.get<std::string>();
-            if (text.size() > kMaxValueBytes ||
+            if (text.size() > kMaxValueBytes || HasControlCharacter(text) ||
                 (known->kind == Kind::Address && !platform::Http::IsWebUrl(text)))
                 text.clear();
         }
@@ -53,7 +60,7 @@ PageSettings PageSettings::Read(std::string_view json) {
             out.warnings.push_back(std::string(kFile) + ": " + name +
                                    (known->kind == Kind::Address   ? " must be an http or https address"
                                     : known->kind == Kind::Seconds ? " must be a number of seconds up to 600"
-                                                                   : " must be a text") +
+                                                                   : " must be a line of text") +
                                    ", left out");
             continue;
         }

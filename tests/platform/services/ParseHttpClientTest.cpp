@@ -55,8 +55,8 @@ struct BrowserCloud : testing::Test {
     platform::Engine engine;
     FakeHttp http{engine};
     double now = 10;
+    std::vector<std::optional<CloudAnswer>> answers;  // outlives the client, which ends calls left
     ParseHttpClient client{2};
-    std::vector<std::optional<CloudAnswer>> answers;
 
     void SetUp() override {
         client.clock = [this] { return now; };
