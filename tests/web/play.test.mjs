@@ -4,7 +4,8 @@
 // takes typing through the phone keyboard's hidden input (and ends its editing when the keyboard is
 // put away), the cloud backend and the score server answer the page from other origins, and a reload
 // keeps what was stored and downloads nothing twice. Prints the figures (bytes before the first
-// frame, first frame, frame times, audio underruns) as one JSON line.
+// frame, first frame, frame times, audio underruns, the song clock against the played sound) as one
+// JSON line.
 //
 // The page is served as http://game.test (mapped to the content server's free port), one of the
 // origins scripts/test.sh lets call its cloud backend; the settings the page reads (settings.json)
@@ -203,6 +204,21 @@ try {
     audioBuffers: played.audioBuffers,
     audioSeconds: +played.audioSeconds.toFixed(1),
   });
+  // The song clock against what OpenAL says it has played (the context's latency taken off both),
+  // every frame of the song; and how far the mixer runs ahead of it, which the clock must not follow.
+  const clock = played.audioClock;
+  const ms = (v) => +v.toFixed(2);
+  figures.songClockMinusPlayedMs = {
+    mean: ms(clock.songMinusPlayed.meanMs), sd: ms(clock.songMinusPlayed.sdMs),
+    min: ms(clock.songMinusPlayed.minMs), max: ms(clock.songMinusPlayed.maxMs),
+    frames: clock.songMinusPlayed.frames,
+  };
+  figures.mixedAheadOfPlayedMs = { mean: ms(clock.mixedAhead.meanMs), sd: ms(clock.mixedAhead.sdMs) };
+  figures.audioContextLatencyMs = ms(clock.contextLatencyMs);
+  if (clock.songMinusPlayed.frames < seconds * 20) fail(`the song clock was compared on ${clock.songMinusPlayed.frames} frames only`);
+  for (const edge of ['minMs', 'maxMs'])
+    if (Math.abs(clock.songMinusPlayed[edge]) > 20)
+      fail(`the song clock is ${clock.songMinusPlayed[edge].toFixed(1)} ms off what OpenAL has played`);
 
   // A touch on an empty lane is a wrong tap: the game counts a miss, stops the song and moves on
   // to the continue screen where there is one, else to the result.

@@ -2,6 +2,7 @@
 // to that has a browser path, and runs the booted game from the browser's frame loop.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -51,6 +52,24 @@ namespace {
 
 constexpr size_t kFrameTimesKept = 4096;
 
+// Mean, spread and range of a per-frame figure, in ms.
+struct Spread {
+    int n = 0;
+    double sum = 0, squares = 0, lo = 0, hi = 0;
+    void Add(double ms) {
+        lo = n == 0 ? ms : std::min(lo, ms);
+        hi = n == 0 ? ms : std::max(hi, ms);
+        ++n;
+        sum += ms;
+        squares += ms * ms;
+    }
+    platform::Json ToJson() const {
+        const double mean = n ? sum / n : 0;
+        const double sd = n ? std::sqrt(std::max(0.0, squares / n - mean * mean)) : 0;
+        return {{"frames", n}, {"meanMs", mean}, {"sdMs", sd}, {"minMs", lo}, {"maxMs", hi}};
+    }
+};
+
 struct Game {
     std::unique_ptr<platform::WebWindow> window;
     std::unique_ptr<platform::Engine> engine;
@@ -63,7 +82,10 @@ struct Game {
     int misses = 0;
     int tapped = 0;
     std::vector<float> frameMs;  // the engine's work per frame while a song plays, newest last
-    double firstFrameAt = -1;    // ms since navigation: the first frame of the first real screen
+    // While a song plays: the song clock minus the position OpenAL has played (both as heard), and
+    // how far the mixer runs ahead of that position.
+    Spread clockMinusPlayed, mixedAhead;
+    double firstFrameAt = -1;  // ms since navigation: the first frame of the first real screen
 };
 Game* g_game = nullptr;
 
@@ -114,6 +136,12 @@ void Frame() {
     if (GamePlayCtrl::instance) {
         if (g.frameMs.size() == kFrameTimesKept) g.frameMs.erase(g.frameMs.begin());
         g.frameMs.push_back(static_cast<float>(end - begin));
+        auto& audio = g.engine->GetSystem<platform::AudioSystem>();
+        const double played = audio.playedSongTime();
+        if (GamePlayCtrl::instance->gameState == GameState::Playing && std::isfinite(played)) {
+            g.clockMinusPlayed.Add((audio.songTime() - played) * 1000);
+            g.mixedAhead.Add((audio.dspTime() - audio.outputLatency() + audio.userOffset() - played) * 1000);
+        }
     }
     if (g.firstFrameAt < 0 && FirstScreenShown()) {
         g.firstFrameAt = end;
@@ -220,6 +248,9 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
     j["underruns"] = g.audio ? g.audio->underruns() : -1;
     j["audioBuffers"] = g.audio ? g.audio->queuedBuffers() : 0;
     j["audioSeconds"] = g.audio ? static_cast<double>(g.audio->framesMixed()) / 48000.0 : 0.0;
+    j["audioClock"] = {{"songMinusPlayed", g.clockMinusPlayed.ToJson()},
+                       {"mixedAhead", g.mixedAhead.ToJson()},
+                       {"contextLatencyMs", g.audio ? g.audio->outputLatency() * 1000 : 0.0}};
     j["firstFrameMs"] = g.firstFrameAt;
     j["pixelRatio"] = g.window->pixelRatio();
     j["width"] = g.window->width();
@@ -256,7 +287,10 @@ EMSCRIPTEN_KEEPALIVE const char* tiles_test_state() {
 // Frame times in ms since the last call (then forgotten), for the figures.
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_frame_times() {
     platform::Json j = platform::ToJson(g_game ? g_game->frameMs : std::vector<float>{});
-    if (g_game) g_game->frameMs.clear();
+    if (g_game) {
+        g_game->frameMs.clear();
+        g_game->clockMinusPlayed = g_game->mixedAhead = {};
+    }
     return (g_reply = j.dump()).c_str();
 }
 

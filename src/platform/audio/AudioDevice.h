@@ -1,6 +1,7 @@
 #pragma once
 // Where mixed sound goes: a sound card (pulled from its own thread) or memory. A device calls
 // MixerCore::Render between Start and Stop, from one thread at a time.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Expected.h"
@@ -30,6 +31,11 @@ public:
     }
     virtual double callbackPeriod() const { return 256.0 / 48000.0; }
     virtual double outputLatency() const { return 0; }
+    // A device that mixes ahead of playback by a varying amount (a queue refilled in bursts) says
+    // how many of the frames it has rendered since Start have been played; the song clock then follows that
+    // instead of the render calls, and outputLatency() is only what lies beyond the played position. -1:
+    // unknown.
+    virtual int64_t framesPlayed() const { return -1; }
     // Times the card ran out of sound since Start, as far as the device can tell (any thread).
     virtual int underruns() const { return 0; }
 };

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/CaptureAudioDevice.h"
@@ -42,10 +43,19 @@ double AudioSystem::songTime() {
     const double rate = sampleRate();
     frameSteady_ = steady_();
     double mixed;
+    const int64_t playedOwn = device_->mixesInStep() ? -1 : device_->framesPlayed();
+    const int64_t played = playedOwn < 0 ? -1 : playedBase_ + playedOwn;
+    playedSongTime_ = std::numeric_limits<double>::quiet_NaN();
     if (device_->mixesInStep()) {
         // What this frame's Advance will have mixed: the frame as the listener gets it.
         mixed =
             (static_cast<double>(status_.framesMixed) + device_->FramesDue(Time::unscaledDeltaTime)) / rate;
+    } else if (played >= 0) {
+        // Stamped when it first shows, so a position that holds (a suspended context, a dry queue)
+        // ages and the clock holds with it.
+        if (played != played_.frames) played_ = {played, frameSteady_};
+        mixed = clock_.Read(played_, frameSteady_, device_->callbackPeriod());
+        playedSongTime_ = static_cast<double>(played) / rate - device_->outputLatency() + userOffset_;
     } else {
         mixed = clock_.Read({status_.callbackFrames, status_.callbackStamp}, frameSteady_,
                             device_->callbackPeriod());
@@ -81,6 +91,8 @@ Status AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     if (!device) return MakeError("no audio device");
     Flush();
     device_->Stop();
+    ReadStatus();
+    const int64_t firstFrame = status_.framesMixed;  // where the new device's frames begin
     Status started = device->Start(*core_);
     if (!started) {
         Status again = device_->Start(*core_);
@@ -89,6 +101,8 @@ Status AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     }
     device_ = std::move(device);
     clock_.Reset();
+    played_ = {-1, 0};
+    playedBase_ = firstFrame;
     return Status::Ok();
 }
 

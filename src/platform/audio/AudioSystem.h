@@ -68,6 +68,12 @@ public:
         songTime();
         return rawSongTime_;
     }
+    // This frame's played position as the device reports it (framesPlayed), in song time: what the
+    // clock follows on such a device. NaN when the device does not report one.
+    double playedSongTime() {
+        songTime();
+        return playedSongTime_;
+    }
     // The song time of the frame before this one.
     double previousSongTime() {
         songTime();
@@ -123,6 +129,9 @@ private:
     long songFrame_ = -1;  // Time::frameCount of the cached song time
     double songTime_ = 0, lastSongTime_ = 0, rawSongTime_ = 0;
     double frameSteady_ = 0;
+    SongClock::Report played_{-1, 0};  // the played position, stamped when it was first seen
+    double playedSongTime_ = 0;
+    int64_t playedBase_ = 0;  // mixer frames before the device started
 };
 
 }  // namespace platform

@@ -23,6 +23,17 @@ EM_JS(int, AudioContextRunning, (), {
     return AL.currentCtx.audioCtx.state === 'running' ? 1 : 0;
 });
 // clang-format on
+// Seconds the page's audio context holds a frame after the source plays it; 0 where the browser
+// does not say.
+// clang-format off
+EM_JS(double, AudioContextLatency, (), {
+    if (typeof AL === 'undefined' || !AL.currentCtx) return 0;
+    const c = AL.currentCtx.audioCtx;
+    const base = typeof c.baseLatency === 'number' && isFinite(c.baseLatency) ? c.baseLatency : 0;
+    const out = typeof c.outputLatency === 'number' && isFinite(c.outputLatency) ? c.outputLatency : 0;
+    return base + out;
+});
+// clang-format on
 // Resumes every OpenAL context on the first touch, key or click and on later ones: a phone may
 // suspend the context again when the page comes back.
 // clang-format off
@@ -93,11 +104,13 @@ void OpenAlAudioDevice::Advance(double) {
     lastAdvanceMs_ = now;
     // While the context is suspended nothing plays: mixing ahead would only pile sound up.
     if (!AudioContextRunning()) return;
+    contextLatency_ = std::clamp(AudioContextLatency(), 0.0, 1.0);
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
         ALuint b = 0;
         alSourceUnqueueBuffers(source_, 1, &b);
+        framesUnqueued_ += kBufferFrames;
         Fill(b);
         alSourceQueueBuffers(source_, 1, &b);
     }
@@ -110,6 +123,16 @@ void OpenAlAudioDevice::Advance(double) {
         }
         alSourcePlay(source_);
     }
+}
+
+int64_t OpenAlAudioDevice::framesPlayed() const {
+    if (!core_) return -1;
+    // The offset counts from the front of the queue, processed buffers still queued included; a
+    // source that ran dry stands at the end of its queue.
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    const int64_t played = framesUnqueued_ + std::max<ALint>(0, offset);
+    return std::min(played, framesMixed_);
 }
 
 void OpenAlAudioDevice::Grow(int buffers) {
@@ -135,6 +158,7 @@ void OpenAlAudioDevice::Stop() {
     alcCloseDevice(static_cast<ALCdevice*>(device_));
     context_ = device_ = nullptr;
     core_ = nullptr;
+    framesMixed_ = framesUnqueued_ = 0;
 }
 
 }  // namespace platform
