@@ -112,7 +112,9 @@ TEST(PlayedClock, FollowsThePlayedPositionNotTheMixedOneAndNeverStepsBack) {
         for (int i = 0; i < 60 * 10; ++i) {
             const double t = f.Frame();
             ASSERT_GE(t, last) << "stepped back at frame " << i;
-            if (i > 0) EXPECT_LT(t - last, 1.0 / 60.0 * 1.3) << "jumped at frame " << i;
+            if (i > 0) {
+                EXPECT_LT(t - last, 1.0 / 60.0 * 1.3) << "jumped at frame " << i;
+            }
             last = t;
             if (i >= 60) {
                 worst = std::max(worst, std::fabs(t - f.Heard()));
@@ -137,7 +139,9 @@ TEST_F(QueuedDevice, HoldsWhilePlaybackStops) {
         ++platform::Time::frameCount;
         t = audio.songTime();
     }
-    EXPECT_LE(t - stopped, platform::SongClock::HoldAfter(device->callbackPeriod()) + 1.0 / 60.0);
+    // It runs on only a moment: the hold time, one period and the frame it notices in.
+    const double period = device->callbackPeriod();
+    EXPECT_LE(t - stopped, platform::SongClock::HoldAfter(period) + period + 1.0 / 60.0);
     double last = t;
     for (int i = 0; i < 180; ++i) {
         t = Frame();
