@@ -119,10 +119,10 @@ Node* BuildChallengePopUp(Node* parent) {
     Node* panel = Rect(root, "Panel", {0, 0}, {920, 940});
     Panel(panel, Color::white(), 40);
     LocalizedText::Attach(Label(panel, "<b>Challenge</b>", {0, 360}, 72, kInk), "challenge.title");
-    LocalizedText::Attach(LeftLabel(panel, "Your name", {60, 240}, 40, kSoft, 800), "challenge.name_hint");
+    LocalizedText::Attach(LeftLabel(panel, "Your name", {60, 256}, 40, kSoft, 800), "challenge.name_hint");
     // The server's limits: 24 characters of name, 60 of motto.
     popup->i_name = Field(panel, "i_name", ChallengePopUp::kDefaultName, "challenge.anonymous", 160, 24);
-    LocalizedText::Attach(LeftLabel(panel, "Your motto", {60, 40}, 40, kSoft, 800), "challenge.motto_hint");
+    LocalizedText::Attach(LeftLabel(panel, "Your motto", {60, 56}, 40, kSoft, 800), "challenge.motto_hint");
     popup->i_dec = Field(panel, "i_dec", ChallengePopUp::kDefaultSub, "challenge.default_motto", -40, 60);
     LocalizedText::AttachButton(MakeButton(panel, "Play", {0, -220}, {640, 140}, kAccent), "challenge.go")
         ->onClick.Add(popup, [popup] { popup->OnChallengeTap(); });
