@@ -33,7 +33,7 @@ const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
 // CSS px of the play button on the song list's second row (Hot tab): a song with its recording.
-const SONG_PLAY = { x: 342, y: 501 };
+const SONG_PLAY = { x: 328, y: 455 };
 const LATE_PATHS = ['/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
