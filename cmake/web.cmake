@@ -45,6 +45,18 @@ target_include_directories(tiles_web_lib PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_
 target_include_directories(tiles_web_lib PRIVATE ${CMAKE_BINARY_DIR}/include/stb)
 target_link_libraries(tiles_web_lib PUBLIC tiles_soundtouch)
 target_compile_definitions(tiles_web_lib PUBLIC TILES_VERSION="${PROJECT_VERSION}" TILES_SOURCE_DIR="")
+# Unity builds as on the desktop, of the portable code only: the back ends and the few files from
+# src/app hold library implementations (stb) and helpers that were never meant to share a file.
+if(TILES_UNITY)
+  set_target_properties(tiles_web_lib PROPERTIES UNITY_BUILD ON)
+  set_source_files_properties(${TILES_WEB_SOURCES}
+    ${CMAKE_SOURCE_DIR}/src/app/BuiltinSong.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/GameScenes.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/InitGameManager.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/SoundTouchPitchShifter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/VorbisDecoder.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
 
 file(GLOB TILES_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
 add_executable(tiles_web ${TILES_WEB_HOST_SOURCES})

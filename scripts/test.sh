@@ -70,12 +70,13 @@ if [ "${TILES_CI_FULL_RELEASE:-0}" = 1 ]; then
   stage "release tests"
   ctest --preset release -j "$jobs"
 else
-  cmake --build --preset release -j "$jobs" --target tiles tiles-score-server tiles_bench tiles_assets
+  cmake --build --preset release -j "$jobs" --target tiles tiles_bench tiles_assets
   stage "release timing test"
   ctest --preset release -R '^MusicSyncWindowed$' --no-tests=error
 fi
 
-# Only the tests whose code runs on several threads, and only what they link.
+# Only the tests whose code runs on several threads, and only what they link (and the built content
+# they read).
 stage "tsan build"
 cmake --preset tsan "${lean_flags[@]}" >/dev/null
 cmake --build --preset tsan -j "$jobs" --target tiles_thread_tests
@@ -118,6 +119,6 @@ done
 # The browser build compiles and links every portable source (a missing back end fails the link),
 # so it stands in for scripts/emcc-check.sh here.
 stage "browser build and test"
-bash scripts/web.sh
+TILES_UNITY=ON bash scripts/web.sh
 (cd tests/web && npm ci --no-audit --no-fund --silent && node play.test.mjs)
 stage done
