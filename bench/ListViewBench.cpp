@@ -78,6 +78,7 @@ void FlingFrames(benchmark::State& state, bool draw) {
             window.Release();
         }
         engine.Frame();
+        if (draw) benchmark::DoNotOptimize(window.device().frame().pixels.data());  // drawn on demand
         ++phase;
         if (phase > 6 && list->velocity() == 0 && !list->dragging()) phase = 0;
     };

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -74,8 +75,9 @@ void ChangeSomeLabels(Node* root, long frame) {
             ->SetText(std::to_string(frame * 7 + i));
 }
 
-// Frames of the scene drawn into the window, a few labels changing each frame.
-void MeasureFrames(benchmark::State& state, Window* window) {
+// Frames of the scene drawn into the window, a few labels changing each frame; `afterFrame` makes
+// a device that draws on demand put the frame's pixels down.
+void MeasureFrames(benchmark::State& state, Window* window, const std::function<void()>& afterFrame = {}) {
     Engine engine;
     AttachWindow(engine, window);
     BuildScene();
@@ -84,6 +86,7 @@ void MeasureFrames(benchmark::State& state, Window* window) {
     for (auto _ : state) {
         ChangeSomeLabels(engine.root(), ++frame);
         engine.Frame();
+        if (afterFrame) afterFrame();
     }
     AttachWindow(engine, nullptr);
 }
@@ -91,7 +94,8 @@ void MeasureFrames(benchmark::State& state, Window* window) {
 void BM_RenderFrameHeadless(benchmark::State& state) {
     InstallDesktopGraphics();
     HeadlessWindow window(540, 960);
-    MeasureFrames(state, &window);
+    MeasureFrames(state, &window,
+                  [&window] { benchmark::DoNotOptimize(window.device().frame().pixels.data()); });
 }
 BENCHMARK(BM_RenderFrameHeadless)->Unit(benchmark::kMillisecond);
 

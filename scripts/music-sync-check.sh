@@ -55,7 +55,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 start_pulse() {
   mkdir -p "$work/pulse" "$work/home"
   HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_RUNTIME_PATH="$work/pulse" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --realtime=yes --high-priority=yes \
     --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
     --load="module-null-sink rate=48000" >"$work/pulse.log" 2>&1 &
   pids+=($!)

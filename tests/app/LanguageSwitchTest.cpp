@@ -36,8 +36,9 @@ struct Languages : BootedGame {
         for (platform::Text* t : ScreenTexts()) {
             const platform::Rect box = t->node()->GetComponent<platform::RectTransform>()->rect();
             const float scale = t->FittedFontSize(box.width) / t->fontSize();
-            if (!t->wrap())
+            if (!t->wrap()) {
                 EXPECT_LE(t->preferredWidth() * scale, box.width * 1.01f) << language << ": " << t->text();
+            }
             EXPECT_LE(t->preferredHeight() * scale, box.height * 1.01f) << language << ": " << t->text();
         }
     }

@@ -56,13 +56,14 @@ SoftwareRenderDevice::SoftwareRenderDevice(int width, int height) { Resize(width
 void SoftwareRenderDevice::Resize(int width, int height) {
     frame_.Resize(std::max(1, width), std::max(1, height));
     clip_ = {0, 0, frame_.width, frame_.height};
+    ops_.clear();
+    drawn_ = 0;
 }
 
 void SoftwareRenderDevice::BeginFrame(Color clear) {
-    const uint8_t c[4] = {ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255};
-    uint8_t* p = frame_.pixels.data();
-    const size_t n = static_cast<size_t>(frame_.width) * frame_.height;
-    for (size_t i = 0; i < n; ++i, p += 4) std::copy(c, c + 4, p);
+    clear_ = clear;
+    ops_.clear();
+    drawn_ = 0;
     clip_ = {0, 0, frame_.width, frame_.height};
 }
 
@@ -71,6 +72,22 @@ void SoftwareRenderDevice::EndFrame() {}
 void SoftwareRenderDevice::SetClip(const std::optional<IntRect>& clip) {
     const IntRect full{0, 0, frame_.width, frame_.height};
     clip_ = clip ? clip->Intersect(full) : full;
+}
+
+void SoftwareRenderDevice::Rasterise() const {
+    if (clear_) {
+        const uint8_t c[4] = {ToByte(clear_->r), ToByte(clear_->g), ToByte(clear_->b), 255};
+        uint8_t* p = frame_.pixels.data();
+        const size_t n = static_cast<size_t>(frame_.width) * frame_.height;
+        for (size_t i = 0; i < n; ++i, p += 4) std::copy(c, c + 4, p);
+        clear_.reset();
+    }
+    for (; drawn_ < ops_.size(); ++drawn_) DrawNow(ops_[drawn_]);
+}
+
+const Bitmap& SoftwareRenderDevice::frame() const {
+    Rasterise();
+    return frame_;
 }
 
 void SoftwareRenderDevice::FillSpan(uint8_t* dst, int count, const uint8_t rgb[3], unsigned alpha) {
@@ -90,8 +107,16 @@ void SoftwareRenderDevice::Draw(const Quad& q) {
     if (q.radial && q.radial->amount <= 0) return;
     const float det = q.transform.Determinant();
     if (det == 0 || !std::isfinite(det)) return;
-    const Bitmap* tex = TextureOf(q.texture);
-    if (q.texture != 0 && !tex) return;
+    const Texture* texture = TextureOf(q.texture);
+    if (q.texture != 0 && !texture) return;
+    ops_.push_back({q, clip_, texture ? *texture : nullptr});
+}
+
+void SoftwareRenderDevice::DrawNow(const Op& op) const {
+    const Quad& q = op.quad;
+    const IntRect& clip = op.clip;
+    const Bitmap* tex = op.texture.get();
+    const float det = q.transform.Determinant();
 
     // Bounding box of the placed quad, in pixels, cut to the clip.
     const Vec2 c0 = q.transform.Apply({0, 0}), c1 = q.transform.Apply({q.width, 0});
@@ -100,10 +125,10 @@ void SoftwareRenderDevice::Draw(const Quad& q) {
     const float minY = std::min({c0.y, c1.y, c2.y, c3.y}), maxY = std::max({c0.y, c1.y, c2.y, c3.y});
     if (!(maxX > minX) || !(maxY > minY)) return;
     // A pixel is covered when its centre is inside.
-    const int x0 = std::max(clip_.x, static_cast<int>(std::lround(std::max(minX, -1e6f))));
-    const int x1 = std::min(clip_.x + clip_.width, static_cast<int>(std::lround(std::min(maxX, 1e6f))));
-    const int y0 = std::max(clip_.y, static_cast<int>(std::lround(std::max(minY, -1e6f))));
-    const int y1 = std::min(clip_.y + clip_.height, static_cast<int>(std::lround(std::min(maxY, 1e6f))));
+    const int x0 = std::max(clip.x, static_cast<int>(std::lround(std::max(minX, -1e6f))));
+    const int x1 = std::min(clip.x + clip.width, static_cast<int>(std::lround(std::min(maxX, 1e6f))));
+    const int y0 = std::max(clip.y, static_cast<int>(std::lround(std::max(minY, -1e6f))));
+    const int y1 = std::min(clip.y + clip.height, static_cast<int>(std::lround(std::min(maxY, 1e6f))));
     if (x1 <= x0 || y1 <= y0) return;
 
     const float cr = Clamp01(q.color.r) * 255, cg = Clamp01(q.color.g) * 255, cb = Clamp01(q.color.b) * 255;
@@ -186,38 +211,36 @@ void SoftwareRenderDevice::Draw(const Quad& q) {
     }
 }
 
-const Bitmap* SoftwareRenderDevice::TextureOf(TextureHandle h) const {
-    if (h == 0 || h > textures_.size() || !used_[h - 1]) return nullptr;
+const SoftwareRenderDevice::Texture* SoftwareRenderDevice::TextureOf(TextureHandle h) const {
+    if (h == 0 || h > textures_.size() || !textures_[h - 1]) return nullptr;
     return &textures_[h - 1];
 }
 
 TextureHandle SoftwareRenderDevice::CreateTexture(const Bitmap& bitmap) {
     if (bitmap.empty()) return 0;
+    auto texture = std::make_shared<const Bitmap>(bitmap);
     if (!free_.empty()) {
         const TextureHandle h = free_.back();
         free_.pop_back();
-        textures_[h - 1] = bitmap;
-        used_[h - 1] = true;
+        textures_[h - 1] = std::move(texture);
         return h;
     }
-    textures_.push_back(bitmap);
-    used_.push_back(true);
+    textures_.push_back(std::move(texture));
     return static_cast<TextureHandle>(textures_.size());
 }
 
 void SoftwareRenderDevice::UpdateTexture(TextureHandle h, const Bitmap& bitmap) {
-    if (TextureOf(h)) textures_[h - 1] = bitmap;
+    if (TextureOf(h)) textures_[h - 1] = std::make_shared<const Bitmap>(bitmap);
 }
 
 void SoftwareRenderDevice::DestroyTexture(TextureHandle h) {
     if (!TextureOf(h)) return;
-    textures_[h - 1] = Bitmap{};
-    used_[h - 1] = false;
+    textures_[h - 1].reset();
     free_.push_back(h);
 }
 
 bool SoftwareRenderDevice::ReadPixels(Bitmap& out) {
-    out = frame_;
+    out = frame();
     return true;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Draws into memory with the CPU: the headless back end for tests, screenshots and servers without a
 // display. Deterministic: the same frame gives the same bytes on every machine.
+//
+// A frame is recorded and only rasterised when its pixels are asked for: most headless frames are
+// never looked at, and drawing them cost the booted game's runs most of their time.
+#include <memory>
 #include <vector>
 
 #include "platform/render/RenderDevice.h"
@@ -26,16 +30,28 @@ public:
 
     bool ReadPixels(Bitmap& out) override;
     // The frame being drawn (also the last one once EndFrame ran).
-    const Bitmap& frame() const { return frame_; }
+    const Bitmap& frame() const;
 
 private:
-    const Bitmap* TextureOf(TextureHandle h) const;
-    void FillSpan(uint8_t* dst, int count, const uint8_t rgb[3], unsigned alpha);
+    // A texture changed or freed after a draw keeps its old pixels for that draw.
+    using Texture = std::shared_ptr<const Bitmap>;
+    struct Op {
+        Quad quad;
+        IntRect clip;
+        Texture texture;
+    };
+    const Texture* TextureOf(TextureHandle h) const;
+    void Rasterise() const;  // the ops not drawn yet
+    void DrawNow(const Op& op) const;
+    static void FillSpan(uint8_t* dst, int count, const uint8_t rgb[3], unsigned alpha);
 
-    Bitmap frame_;
+    // Rasterising on demand changes no frame's content, so a const reader may do it.
+    mutable Bitmap frame_;
+    mutable std::optional<Color> clear_;  // set until the frame is cleared
+    mutable size_t drawn_ = 0;            // ops already on frame_
     IntRect clip_;
-    std::vector<Bitmap> textures_;  // handle - 1
-    std::vector<bool> used_;
+    std::vector<Op> ops_;
+    std::vector<Texture> textures_;  // handle - 1; null when free
     std::vector<TextureHandle> free_;
 };
 

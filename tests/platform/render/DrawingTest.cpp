@@ -5,6 +5,7 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/RectMask.h"
+#include "platform/render/SoftwareRenderDevice.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/storage/File.h"
@@ -282,4 +283,57 @@ TEST(Drawing, ArcMaterialDrawsItsDegreesClockwiseFromTheTop) {
         EXPECT_PIXEL(h, 222, 528, c.bottomLeft ? kRed : kBlack);
         EXPECT_PIXEL(h, 222, 432, c.topLeft ? kRed : kBlack);
     }
+}
+
+// The device rasterises a frame only when its pixels are read: what was drawn must come out as it
+// stood at the draw, whatever happened to its textures and clip since.
+TEST(Drawing, AFrameReadLateShowsWhatWasDrawnWhenItWasDrawn) {
+    using platform::Bitmap;
+    platform::SoftwareRenderDevice device(4, 1);
+    const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        Bitmap bitmap(1, 1);
+        uint8_t* p = bitmap.At(0, 0);
+        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+        return bitmap;
+    };
+    const auto quadAt = [](int x, platform::TextureHandle texture) {
+        platform::Quad q;
+        q.transform = platform::Affine2::Translate(static_cast<float>(x), 0);
+        q.texture = texture;
+        q.color = {1, 1, 1, 1};
+        return q;
+    };
+    const auto red = [](const Bitmap& f, int x) { return static_cast<int>(f.At(x, 0)[0]); };
+
+    const platform::TextureHandle changed = device.CreateTexture(solid(200, 0, 0));
+    const platform::TextureHandle freed = device.CreateTexture(solid(100, 0, 0));
+    device.BeginFrame({0, 0, 0, 1});
+    device.Draw(quadAt(0, changed));
+    device.Draw(quadAt(1, freed));
+    // Read half-way: the first two quads are there, then drawing goes on on top.
+    EXPECT_EQ(red(device.frame(), 1), 100);
+    device.SetClip(platform::IntRect{0, 0, 3, 1});
+    device.Draw(quadAt(2, 0));
+    device.Draw(quadAt(3, 0));  // outside the clip
+    device.SetClip(std::nullopt);
+    device.EndFrame();
+    device.UpdateTexture(changed, solid(50, 0, 0));
+    device.DestroyTexture(freed);
+    const platform::TextureHandle reused = device.CreateTexture(solid(10, 0, 0));
+    EXPECT_EQ(reused, freed);
+
+    Bitmap out;
+    ASSERT_TRUE(device.ReadPixels(out));
+    EXPECT_EQ(red(out, 0), 200);
+    EXPECT_EQ(red(out, 1), 100);
+    EXPECT_EQ(red(out, 2), 255);
+    EXPECT_EQ(red(out, 3), 0);
+
+    // The next frame draws with the textures as they are now.
+    device.BeginFrame({0, 0, 0, 1});
+    device.Draw(quadAt(0, changed));
+    device.Draw(quadAt(1, reused));
+    device.EndFrame();
+    EXPECT_EQ(red(device.frame(), 0), 50);
+    EXPECT_EQ(red(device.frame(), 1), 10);
 }

@@ -29,6 +29,8 @@ public:
     const std::string& driver() const { return driver_; }
     // Frames the audio thread has mixed (any thread).
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
+    // Whether the audio thread runs at a real-time priority (known after the first callback).
+    bool realtimeThread() const { return realtime_.load(std::memory_order_relaxed); }
 
 private:
     static void Callback(void* self, unsigned char* stream, int len);
@@ -42,7 +44,10 @@ private:
     MixerCore* core_ = nullptr;
     std::atomic<int64_t> framesMixed_{0};
     std::atomic<int> underruns_{0};
-    double lastCallback_ = 0;  // audio thread only
+    std::atomic<bool> realtime_{false};
+    bool wantRealtime_ = true;
+    double lastCallback_ = 0;     // audio thread only
+    bool priorityTried_ = false;  // audio thread only
 };
 
 }  // namespace platform
