@@ -61,6 +61,11 @@ stage "asan build"
 cmake --preset asan "${lean_flags[@]}" >/dev/null
 cmake --build --preset asan -j "$jobs"
 stage "asan tests"
+# The longest tests start first, so that the cores finish together rather than one waiting on a
+# booted game that started last: each test's time from an earlier run (tests/ctest-cost-data.txt,
+# refresh it from a build's own copy once ctest keeps one there).
+cost_data=build/asan/Testing/Temporary/CTestCostData.txt
+[ -f "$cost_data" ] || { mkdir -p "${cost_data%/*}" && cp tests/ctest-cost-data.txt "$cost_data"; }
 ctest --preset asan -j "$jobs"
 
 stage "release build"
