@@ -51,11 +51,13 @@ Xvfb ":$disp" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 
-# A private sound server with a null sink, on a socket in our own directory.
+# A private sound server with a null sink, on a socket in our own directory. Real-time threads as a
+# desktop's sound server has them, and shared memory so the stream is moved by the sink's own thread
+# (through a socket the server's main thread moves it, and a busy machine delays that thread).
 start_pulse() {
   mkdir -p "$work/pulse" "$work/home"
   HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_RUNTIME_PATH="$work/pulse" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --realtime=yes --high-priority=yes \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --realtime=yes --high-priority=yes \
     --load="module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
     --load="module-null-sink rate=48000" >"$work/pulse.log" 2>&1 &
   pids+=($!)
