@@ -66,7 +66,9 @@ stage "asan tests"
 # refresh it from a build's own copy once ctest keeps one there).
 cost_data=build/asan/Testing/Temporary/CTestCostData.txt
 [ -f "$cost_data" ] || { mkdir -p "${cost_data%/*}" && cp tests/ctest-cost-data.txt "$cost_data"; }
-ctest --preset asan -j "$jobs"
+# Twice as many tests as cores: a share of them waits on servers and time-outs in real time (on two
+# cores the suite took 221 s at -j2 and 173-192 s at -j4, every run passing).
+ctest --preset asan -j "$((jobs * 2))"
 
 stage "release build"
 cmake --preset release "${lean_flags[@]}" >/dev/null
