@@ -39,6 +39,7 @@ add_library(tiles_web_lib STATIC ${TILES_PORTABLE_SOURCES} ${TILES_WEB_SOURCES}
   ${CMAKE_SOURCE_DIR}/src/app/BuiltinSong.cpp
   ${CMAKE_SOURCE_DIR}/src/app/GameScenes.cpp
   ${CMAKE_SOURCE_DIR}/src/app/InitGameManager.cpp
+  ${CMAKE_SOURCE_DIR}/src/app/PageSettings.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/SoundTouchPitchShifter.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/VorbisDecoder.cpp)
 target_include_directories(tiles_web_lib PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/include)
@@ -87,7 +88,7 @@ add_dependencies(tiles_web tiles_web_stage)
 
 target_link_options(tiles_web PRIVATE ${TILES_WEB_FLAGS}
   -sMINIFY_HTML=0 -sFETCH=1 -lidbfs.js -lopenal -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,cwrap
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,ccall,cwrap,addRunDependency,removeRunDependency
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   "SHELL:--preload-file ${TILES_WEB_STAGE}/assets@/assets"

@@ -34,7 +34,8 @@ export TILES_CLOUD_DIR="$PWD/build/cloud-ci"
 trap 'bash scripts/cloud.sh stop >/dev/null 2>&1 || true' EXIT
 stage "cloud backend"
 cloud_rc=0
-# Two browser origins for the CORS test (tests/server/cloud_cors.test.mjs).
+# Two browser origins for the CORS test (tests/server/cloud_cors.test.mjs); the browser test serves
+# its page as the first.
 TILES_CLOUD_ALLOW_ORIGIN="http://game.test,http://127.0.0.1:8080" bash scripts/cloud.sh start || cloud_rc=$?
 if [ "$cloud_rc" -eq 0 ]; then
   set -a

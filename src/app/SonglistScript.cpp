@@ -68,7 +68,7 @@ std::string Tab(const std::string& name) {
     TabController* tabs = Tabs();
     if (!tabs) return "no song list on screen";
     std::string names;
-    for (TabElement* t : tabs->tabElement) {
+    for (TabElement* t : tabs->AllTabs()) {
         if (t->tab_name == name) {
             t->TabChange();
             return "";

@@ -107,6 +107,8 @@ void SoundFx::PlayBGSong(platform::AudioClipPtr clip) {
     if (!IsEnableSound() || GetStateSongBG() > 0 || !sourceBG) return;
     if (!clip) clip = bgSong;
     if (!clip) return;
+    // Already looping it (back home after a MIDI-only song's result): starting over would be heard.
+    if (sourceBG->isPlaying() && sourceBG->clip() == clip && fade_ >= 0) return;
     sourceBG->Stop();
     sourceBG->SetClip(std::move(clip));
     sourceBG->SetLoop(true);

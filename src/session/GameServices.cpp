@@ -1,6 +1,7 @@
 #include "session/GameServices.h"
 
 #include "content/BuiltinAssets.h"
+#include "content/WebRequest.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Log.h"
 #include "platform/serial/Json.h"
@@ -133,6 +134,11 @@ void GameServices::RewardWhenGameFinish() {
     lastSongPlayed = s.song;
     totalSongPlay += 1;
     UpdateGameProfile();
+}
+
+void GameServices::CacheEmbedFile(const std::string& fileName) {
+    if (WebRequest::IsFileExist(fileName)) return;
+    if (auto data = TryGetEmbedData(fileName)) WebRequest::SaveFile(*data, fileName);
 }
 
 std::shared_ptr<const SongDataModel> GameServices::GetLastSongPlayed() {

@@ -83,6 +83,9 @@ public:
     std::shared_ptr<const std::string> TryGetEmbedData(const std::string& fileName) {
         return catalogue.TryGetEmbedData(fileName);
     }
+    // Puts the built-in copy of a song file (named as the cache names it) into the cache, unless the
+    // cache has it already: requests for it then find it offline too.
+    void CacheEmbedFile(const std::string& fileName);
 
 private:
     void CompleteStartUp();

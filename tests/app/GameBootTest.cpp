@@ -37,13 +37,17 @@ using platform::Node;
 namespace {
 
 // The active button whose label reads `text`, anywhere in the scene.
+// The button a player could press under a text reading `text` (not one in a hidden tab's list).
 platform::Button* ButtonShowing(const std::string& text) {
     std::vector<platform::Text*> texts;
     platform::Engine::Current()->root()->GetComponentsInChildren(texts);
     for (platform::Text* t : texts) {
         if (t->text() != text) continue;
         for (Node* n = t->node(); n; n = n->parent())
-            if (auto* b = n->GetComponent<platform::Button>()) return b;
+            if (auto* b = n->GetComponent<platform::Button>()) {
+                if (b->isActiveAndEnabled() && b->IsInteractable()) return b;
+                break;
+            }
     }
     return nullptr;
 }

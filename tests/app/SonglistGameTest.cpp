@@ -13,10 +13,13 @@
 #include "app/GameScenes.h"
 #include "app/SonglistScript.h"
 #include "content/RemoteConfigService.h"
+#include "content/SoundFx.h"
 #include "content/TestButton.h"
 #include "content/TestTool.h"
 #include "online/ads/AdsBase.h"
 #include "online/ads/AdsManager.h"
+#include "platform/assets/AudioResources.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Templates.h"
@@ -40,6 +43,7 @@
 #include "ui/Controller.h"
 #include "ui/PopupController.h"
 #include "ui/SceneConstant.h"
+#include "ui/ScreenTransition.h"
 #include "ui/VisualState.h"
 #include "ui/ads/ItemWatchAds.h"
 #include "ui/leaderboard/LeaderboardEachSongController.h"
@@ -490,39 +494,72 @@ TEST_F(Songlist, NewSongsButtonListsTheUnplayedSongsAndThePopupClosesOnPlay) {
     EXPECT_FALSE(button->node()->activeSelf());
 }
 
-TEST_F(Songlist, HomeListStartsWithTheLastSongPlayedThenTheAdRowThenEverySong) {
+// The home tab leads the bar; its list starts with the last song played, whose music plays.
+TEST_F(Songlist, HomeTabStartsWithTheLastSongPlayedPlaysItsMusicAndReplaysIt) {
+    // The default music is the game's own sound file, found as the program finds it.
+    struct SoundRoot {
+        SoundRoot() { platform::AudioResources::SetAssetRoot(std::getenv("TILES_ASSETS_DIR")); }
+        ~SoundRoot() { platform::AudioResources::SetAssetRoot(""); }
+    } soundRoot;
     Start();
-    game.services->lastSongPlayed =
-        std::make_shared<SongDataModel>(*game.services->GetSongModelWithId(kFurElise));
-    Node* canvas = Tiny::PopupController::instance->node();
-    Node* n = Node::Create("Home", canvas);
-    n->SetActive(false);
-    auto* rt = n->AddComponent<platform::RectTransform>();
-    rt->sizeDelta = {1080, 1920};
-    auto* list = n->AddComponent<platform::ListView>();
-    auto* home = n->AddComponent<HomeScrollView>();
-    home->scroller = list;
-    n->SetActive(true);
-    h->engine.RunSeconds(0.1f);
+    ASSERT_NE(SoundFx::instance->bgSong, nullptr);
+    TabController* tabs = AnyTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(tabs->homeTab, nullptr);
+    EXPECT_EQ(tabs->AllTabs().front(), tabs->homeTab);
+    EXPECT_EQ(TabNames(), (std::vector<std::string>{"hot", "mp3", "piano"}));  // the locations' tabs
+    EXPECT_EQ(tabs->currTab, "hot");
+    SoundFx* fx = SoundFx::instance;
+    ASSERT_NE(fx, nullptr);
+    // Nothing stored yet: the first catalogue song, which has no recording, so the default music.
+    ASSERT_TRUE(game.services->GetLastSongPlayed()->urlSongFile.get().empty());
+    EXPECT_TRUE(fx->sourceBG->isPlaying());
+    EXPECT_EQ(fx->sourceBG->clip(), fx->bgSong);
+
+    // Back on the list after another screen, with a song that has a recording as the last one.
+    auto ode = std::make_shared<SongDataModel>(*game.services->GetSongModelWithId(kOdeToJoy));
+    ASSERT_FALSE(ode->urlSongFile.get().empty());
+    game.services->lastSongPlayed = ode;
+    ScreenTransition::Instance()->ChangeScreen(SceneConstant::Challenge, false);
+    h->engine.RunSeconds(0.3f);
+    ScreenTransition::Instance()->ChangeScreen(SceneConstant::Songlist, false);
+    h->engine.RunSeconds(0.3f);
+    ASSERT_EQ(Screen(), SceneConstant::Songlist);
+    tabs = AnyTabs();
+    ASSERT_EQ(SonglistScript::Tab("home"), "");
+    h->engine.RunSeconds(0.3f);
+    EXPECT_EQ(tabs->currTab, "home");
+    auto* list = tabs->homeTab->List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->node()->GetComponent<platform::CanvasGroup>()->alpha(), 1.0f);
+    EXPECT_EQ(tabs->ListOf("hot")->canvasGroup->alpha(), 0.0f);
 
     EXPECT_EQ(list->rowCount(), static_cast<int>(game.services->songs().size()) + 2);
     EXPECT_FLOAT_EQ(list->RowOffset(1), HomeScrollView::kDiskHeight);
     EXPECT_FLOAT_EQ(list->RowOffset(2) - list->RowOffset(1), HomeScrollView::kRowHeight);
     auto* disk = dynamic_cast<ItemSongInDisk*>(list->VisibleRow(0));
     ASSERT_NE(disk, nullptr);
-    EXPECT_EQ(disk->songName->text(), "<b>Für Elise</b> - <i>Beethoven</i>");
+    EXPECT_EQ(disk->songName->text(), "<b>Ode to Joy</b> - <i>Beethoven</i>");
+    ASSERT_NE(list->VisibleRow(1), nullptr);
+    EXPECT_NE(list->VisibleRow(1)->node()->GetComponentInChildren<ItemWatchAds>(false), nullptr);
     auto* first = dynamic_cast<ItemSongGUI*>(list->VisibleRow(2));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->song->id, game.services->songs().front().id);
     EXPECT_EQ(first->m_index, 0);
-    ASSERT_NE(list->VisibleRow(1), nullptr);
-    EXPECT_NE(list->VisibleRow(1)->node()->GetComponentInChildren<ItemWatchAds>(false), nullptr);
 
-    disk->PlaySong();
+    // The row asked for the song's recording: once decoded it plays in place of the default music.
+    EXPECT_EQ(fx->currentSong, kOdeToJoy);
+    for (int i = 0; i < 100 && fx->sourceBG->clip() == fx->bgSong; ++i) h->engine.RunSeconds(0.05f);
+    EXPECT_TRUE(fx->sourceBG->isPlaying());
+    ASSERT_NE(fx->sourceBG->clip(), nullptr);
+    EXPECT_NE(fx->sourceBG->clip(), fx->bgSong);
+    Keep("songlist-home.png");
+
+    disk->node()->GetComponentInChildren<platform::Button>()->Click();
     h->engine.RunSeconds(0.5f);
     EXPECT_EQ(Screen(), SceneConstant::GamePlay);
+    EXPECT_EQ(game.services->sessionData.SongId(), kOdeToJoy);
     EXPECT_EQ(game.services->sessionData.placement, "recent_item");
-    platform::Destroy(n);
 }
 
 }  // namespace

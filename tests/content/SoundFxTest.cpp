@@ -137,12 +137,27 @@ TEST_F(Sound, SongMusicIsFetchedOnceAndNotRestartedWhenAskedAgain) {
     EXPECT_EQ(http.started.size(), 1u);
 }
 
-TEST_F(Sound, MidiOnlySongPlaysTheDefaultMusic) {
+TEST_F(Sound, MidiOnlySongPlaysTheDefaultMusicAndDoesNotRestartItWhenAskedAgain) {
     fx->PlayBGSong(Song(9, ""));
     EXPECT_TRUE(MusicPlaying());
     EXPECT_EQ(MusicClip(), menuLoop.get());
     EXPECT_TRUE(fx->sourceBG->loop());
     EXPECT_TRUE(http.started.empty());
+    Mix(48000);
+    const float heard = fx->sourceBG->time();
+    ASSERT_GT(heard, 0.5f);
+
+    fx->PlayBGSong(Song(9, ""));  // back on the home screen after its result
+    engine.Frame();
+    Mix(480);
+    EXPECT_GE(fx->sourceBG->time(), heard);
+
+    // Once fading out for a run, asking again starts it afresh.
+    fx->StopBGSong();
+    fx->PlayBGSong(Song(9, ""));
+    engine.Frame();
+    EXPECT_LT(fx->sourceBG->time(), 0.1f);
+    EXPECT_TRUE(MusicPlaying());
 }
 
 // A run that starts while the recording is still coming must not get the home screen's music over it.

@@ -17,36 +17,6 @@ using platform::ParseRestClient;
 
 namespace {
 
-TEST(ParseRestClient, ReadsTheBackendsEnvelopes) {
-    struct Case {
-        long status;
-        std::string body;
-        bool ok;
-        int code;
-        const char* message;
-    };
-    const Case cases[] = {
-        {200, R"({"result":{"is_new":true}})", true, 0, ""},
-        {200, R"({"result":"text"})", true, 0, ""},
-        {200, R"({"other":1})", false, 0, "answer has no result"},
-        {200, "<html>", false, 0, "answer is not a JSON object"},
-        {400, R"({"code":141,"error":"Login: bad input"})", false, 141, "Login: bad input"},
-        {403, R"({"error":"unauthorized"})", false, 0, "unauthorized"},
-        {500, R"({"code":1,"error":"Internal server error."})", false, 1, "Internal server error."},
-        {502, "Bad Gateway", false, 0, "HTTP 502"},
-        {200, std::string(100000, '[') + std::string(100000, ']'), false, 0, "answer is not a JSON object"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body.substr(0, 40));
-        CloudAnswer a = ParseRestClient::ReadAnswer(c.status, c.body);
-        EXPECT_EQ(a.ok(), c.ok);
-        if (c.ok) continue;
-        EXPECT_EQ(a.error.code, c.code);
-        EXPECT_EQ(a.error.httpStatus, c.status);
-        EXPECT_EQ(a.error.message, c.message);
-    }
-}
-
 // A stand-in backend answering one function path.
 struct StandIn {
     TempDir root;

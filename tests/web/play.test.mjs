@@ -1,13 +1,20 @@
 // The browser build in headless Chromium with a phone's screen: the page boots, a tap unlocks the
 // sound, the song is played with real touches on its tiles with no miss, a touch on an empty lane
 // is a miss, the late fonts and piano notes arrive, the held-key pitch stage works, a text field
-// takes typing through the phone keyboard's hidden input, and a reload keeps what was stored and
-// downloads nothing twice. Prints the figures (bytes before the first frame, first frame, frame
-// times, audio underruns) as one JSON line.
+// takes typing through the phone keyboard's hidden input (and ends its editing when the keyboard is
+// put away), the cloud backend and the score server answer the page from other origins, and a reload
+// keeps what was stored and downloads nothing twice. Prints the figures (bytes before the first
+// frame, first frame, frame times, audio underruns) as one JSON line.
 //
-// usage: node play.test.mjs [--site DIR] [--tiles PATH] [--seconds S] [--shots DIR]
+// The page is served as http://game.test (mapped to the content server's free port), one of the
+// origins scripts/test.sh lets call its cloud backend; the settings the page reads (settings.json)
+// name that backend ($TILES_CLOUD_URL, ..._APP_ID, ..._CLIENT_KEY, as in cloud.env) and a score
+// server of the test's own. Without $TILES_CLOUD_URL the cloud half is skipped.
+//
+// usage: node play.test.mjs [--site DIR] [--tiles PATH] [--score-server PATH] [--seconds S] [--shots DIR]
 import { spawn } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -20,11 +27,13 @@ const arg = (name, fallback) => {
 };
 const site = arg('--site', path.join(repo, 'build/web/site'));
 const tilesBin = arg('--tiles', path.join(repo, 'build/release/tiles'));
+const scoreBin = arg('--score-server', path.join(repo, 'build/release/server/score/tiles-score-server'));
+const PAGE_ORIGIN = 'http://game.test';
 const seconds = Number(arg('--seconds', '20'));
 const shots = arg('--shots', path.join(repo, 'build/web/shots'));
 const SONG_PATH = '/content/data/Songs/148OdetoJoyBeethoven.mp3';
 // CSS px of the play button on the song list's second row (Hot tab): a song with its recording.
-const SONG_PLAY = { x: 342, y: 501 };
+const SONG_PLAY = { x: 328, y: 455 };
 const LATE_PATHS = ['/fonts/wqy-microhei.ttc', '/fonts/DejaVuSans-Bold.ttf', '/piano/60.ogg'];
 mkdirSync(shots, { recursive: true });
 
@@ -43,6 +52,23 @@ function startServer() {
       if (out.includes('\n')) resolve({ child, url: JSON.parse(line).url });
     });
     child.on('exit', (code) => reject(new Error(`tiles serve ended with ${code}`)));
+  });
+}
+
+// The score server on a free port, with a throw-away database and today's challenge.
+function startScoreServer(dir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(scoreBin, ['--db', path.join(dir, 'scores.sqlite'), '--port', '0', '--bind', '127.0.0.1',
+      '--challenge-song', '148', '--allow-origin', PAGE_ORIGIN], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stderr.on('data', (d) => { err += d; });
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on (\d+)/.exec(out);
+      if (m) resolve({ child, url: `http://127.0.0.1:${m[1]}` });
+    });
+    child.on('exit', (code) => reject(new Error(`tiles-score-server ended with ${code}: ${err}`)));
   });
 }
 
@@ -80,11 +106,23 @@ async function playFor(page, ms, height) {
   return taps;
 }
 
-const { child: server, url } = await startServer();
+const { child: server, url: serverUrl } = await startServer();
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'tiles-web-'));
+const { child: scoreServer, url: scoreUrl } = await startScoreServer(scratch);
+const cloud = process.env.TILES_CLOUD_URL ? {
+  TILES_CLOUD_URL: process.env.TILES_CLOUD_URL,
+  TILES_CLOUD_APP_ID: process.env.TILES_CLOUD_APP_ID,
+  TILES_CLOUD_CLIENT_KEY: process.env.TILES_CLOUD_CLIENT_KEY,
+} : null;
+if (!cloud) console.log('browser test: no cloud backend ($TILES_CLOUD_URL unset): the cloud call is skipped');
+const settingsFile = path.join(site, 'settings.json');
+writeFileSync(settingsFile, JSON.stringify({ ...cloud, TILES_CLOUD_TIMEOUT: 10, TILES_SCORE_SERVER_URL: scoreUrl }));
+const url = PAGE_ORIGIN;
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'],
+  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
+    `--host-resolver-rules=MAP game.test ${new URL(serverUrl).host}`],
 });
 const figures = {};
 try {
@@ -96,6 +134,8 @@ try {
   });
   const page = await context.newPage();
   const errors = [];
+  const logLines = [];
+  page.on('console', (m) => { logLines.push(m.text().slice(0, 300)); if (logLines.length > 200) logLines.shift(); });
   page.on('pageerror', (e) => errors.push(String(e)));
   if (process.env.TILES_WEB_LOG) page.on('console', (m) => console.log('page:', m.text().slice(0, 200)));
   page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load')) errors.push(m.text()); });
@@ -198,6 +238,38 @@ try {
     if (Math.abs(hz - 440 * ratio) > 3) fail(`pitch stage at ${ratio}: ${hz.toFixed(1)} Hz`);
   }
 
+  // The cloud backend and the score server answer the page across origins, through the game's own
+  // clients: the leaderboard's global ranking, and a challenge score posted and read back.
+  const online = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_online())));
+  const waitOnline = async (what, ask, predicate, timeoutMs) => {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      if (ask) await page.evaluate(ask);
+      const o = await online();
+      if (predicate(o)) return o;
+      if (Date.now() > end) {
+        fail(`timed out waiting for ${what}: ${JSON.stringify(o)}\n` +
+          logLines.filter((l) => /cloud|challenge|HTTP|error/i.test(l)).slice(-10).join('\n'));
+      }
+      await page.waitForTimeout(100);
+    }
+  };
+  const before = await online();
+  if (before.scoreServer !== scoreUrl + '/') fail(`the page's score server is ${before.scoreServer}, not ${scoreUrl}/`);
+  if (!before.cloudClient) fail('no cloud client in the page');
+  if (new URL(scoreUrl).origin === PAGE_ORIGIN) fail('the score server shares the page\'s origin');
+  const onlineStart = Date.now();
+  if (cloud) {
+    await page.evaluate(() => Module._tiles_test_ask_ranking());
+    const ranked = await waitOnline('the cloud ranking', null, (o) => o.ranking, 10000);
+    figures.cloudRanking = { ...ranked.ranking, ms: Date.now() - onlineStart };
+  }
+  await page.evaluate(() => Module._tiles_test_post_score(4321));
+  const posted = await waitOnline('the posted score in the challenge table', () => Module._tiles_test_ask_challenge(),
+    (o) => o.challenge && JSON.parse(o.challenge).data.some((e) => e.id === o.device && e.score === 4321), 10000);
+  const table = JSON.parse(posted.challenge);
+  figures.challenge = { song: table.song, entries: table.data.length, ms: Date.now() - onlineStart };
+
   // A tap on a text field opens the keyboard (the hidden input takes focus); what is typed there,
   // IME text and deletions included, shows in the field; Enter ends editing and closes it.
   const field = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_text_field())));
@@ -219,6 +291,21 @@ try {
     null, { timeout: 3000 });
   const typed = await field();
   if (typed.focused || typed.text !== 'Ann 東') fail(`after Enter: ${JSON.stringify(typed)}`);
+  // Putting the keyboard away without Enter (the hidden input loses its focus) ends editing too,
+  // keeping what was typed; later keys no longer reach the field.
+  await page.touchscreen.tap(195, 422);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'tiles-text-input',
+    null, { timeout: 3000 });
+  await page.keyboard.type('a');
+  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tiles_test_text_field())).text === 'Ann 東a',
+    null, { timeout: 3000 }).catch(async () => fail(`field text: ${JSON.stringify(await field())}`));
+  await page.evaluate(() => document.getElementById('tiles-text-input').blur());
+  await page.waitForFunction(() => !JSON.parse(UTF8ToString(Module._tiles_test_text_field())).focused,
+    null, { timeout: 3000 }).catch(async () => fail(`after the keyboard went away: ${JSON.stringify(await field())}`));
+  await page.keyboard.type('b');
+  await page.waitForTimeout(100);
+  const dismissed = await field();
+  if (dismissed.text !== 'Ann 東a') fail(`after the keyboard went away: ${JSON.stringify(dismissed)}`);
 
   // Stored preferences and the downloaded song outlive a reload.
   const syncs = await page.evaluate(() => Module._tiles_storage_syncs());
@@ -235,7 +322,7 @@ try {
   if (pref !== 'kept') fail(`stored preference after reload: "${pref}"`);
   const again = await until(page, 'the stored piano', (s) => s.ready && s.piano.ready && s.lateFonts !== 'fetching', 10000);
   if (again.piano.fetched !== 0 || again.lateFonts !== 'ready') fail(`after reload: ${JSON.stringify(again)}`);
-  const log = await (await fetch(url + '/_control/requests')).json();
+  const log = await (await fetch(serverUrl + '/_control/requests')).json();
   for (const p of LATE_PATHS) {
     const n = log.filter((q) => q === p).length;
     if (n !== 1) fail(`${p} was downloaded ${n} times`);
@@ -254,4 +341,7 @@ try {
 } finally {
   await browser.close();
   server.kill('SIGTERM');
+  scoreServer.kill('SIGTERM');
+  rmSync(settingsFile, { force: true });
+  rmSync(scratch, { recursive: true, force: true });
 }

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/GameScenes.h"
+#include "app/PageSettings.h"
 #include "app/web/WebFonts.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
+#include "online/APIClient.h"
+#include "online/CloudLeaderboard.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/PitchShifter.h"
@@ -33,11 +36,13 @@
 #include "platform/screens/ScreenManager.h"
 #include "platform/serial/Json.h"
 #include "platform/services/AnalyticsEventLog.h"
+#include "platform/services/ParseHttpClient.h"
 #include "platform/services/web/TabUrlOpener.h"
 #include "platform/social/GraphClient.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
 #include "platform/storage/web/WebStorage.h"
+#include "session/LocalParserInitialize.h"
 #include "ui/SceneConstant.h"
 #include "ui/widgets/InputField.h"
 #include "ui/widgets/UiKit.h"
@@ -69,6 +74,17 @@ EM_JS(char*, ContentBesideThePage, (), {
     const n = lengthBytesUTF8(url) + 1;
     const p = _malloc(n);
     stringToUTF8(url, p, n);
+    return p;
+});
+// clang-format on
+// settings.json beside the page as the shell fetched it; null when there is none.
+// clang-format off
+EM_JS(char*, PageSettingsText, (), {
+    const text = Module['pageSettings'];
+    if (typeof text !== 'string') return 0;
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
     return p;
 });
 // clang-format on
@@ -109,6 +125,21 @@ void Frame() {
     platform::WebStorage::FlushIfDirty();
 }
 
+// The page's deployment settings become the environment, where the game reads its settings.
+void ApplyPageSettings() {
+    char* text = PageSettingsText();
+    if (!text) return;
+    const PageSettings settings = PageSettings::Read(text);
+    std::free(text);
+    for (const std::string& w : settings.warnings) platform::Log::Warning(w);
+    std::string names;
+    for (const auto& [name, value] : settings.values) {
+        setenv(name.c_str(), value.c_str(), 1);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty()) platform::Log::Debug(std::string(PageSettings::kFile) + ": " + names);
+}
+
 void Fail(const std::string& why) {
     platform::Log::Error(why);
     ReportStatus(("Cannot start: " + why).c_str());
@@ -145,10 +176,11 @@ void Boot() {
                 return done(platform::AudioDecoders::DecodeBytes(bytes, std::move(name)));
             platform::BrowserMp3::DecodeAsync(std::move(bytes), std::move(name), rate, std::move(done));
         });
-    // The analytics and cloud clients have no browser path yet: none is installed, so the game
-    // sees them unavailable. The event log and the social client work over storage and Fetch.
+    // The analytics client has no browser path yet: none is installed, so the game sees it
+    // unavailable. The event log, the social and the cloud clients work over storage and Fetch.
     platform::AnalyticsEventLog::SetCurrent(&g.eventLog);
     platform::GraphClient::Install(*g.engine);
+    platform::ParseHttpClient::Install(*g.engine);
     g.loader = platform::Node::Create("WebLoader")->AddComponent<platform::Component>();
     g.piano = platform::Node::Create("PianoSamples")->AddComponent<platform::WebPianoSamples>();
     GamePlayCtrl::OnGameMissTile.Add(&g, [&g] { ++g.misses; });
@@ -280,9 +312,43 @@ EMSCRIPTEN_KEEPALIVE double tiles_test_pitch(double ratio) {
     }
     return static_cast<double>(crossings) * kRate / static_cast<double>(counted);
 }
+
+// The cloud and the score server as the game reaches them: the global ranking through the
+// leaderboard's own request, and the challenge table and a score post through the score client.
+platform::Json g_online = {{"ranking", nullptr}, {"challenge", nullptr}};
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_ask_ranking() {
+    g_online["ranking"] = nullptr;
+    LocalParserInitialize::GetTopLeaderBoard([](std::shared_ptr<CloudLeaderboard> board) {
+        g_online["ranking"] = {
+            {"index_me", board->index_me}, {"rows", board->Count()}, {"server_time", board->server_time}};
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_post_score(int score) {
+    if (!APIClient::instance) return;
+    APIClient::instance->SetClientData("Web player", "from the browser");
+    APIClient::instance->PostScoreToServer(score);
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_ask_challenge() {
+    if (!APIClient::instance) return;
+    APIClient::instance->Get("challengelist", [](std::optional<std::string> body) {
+        g_online["challenge"] = body ? platform::Json(*body) : platform::Json(nullptr);
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_online() {
+    platform::Json j = g_online;
+    j["device"] = APIClient::GetID();
+    j["scoreServer"] = APIClient::instance ? APIClient::instance->url : std::string();
+    j["cloudClient"] = platform::CloudFunctions::Current() != nullptr;
+    return (g_reply = j.dump()).c_str();
+}
 }
 
 int main() {
+    ApplyPageSettings();
     g_game = new Game();  // lives as long as the page
     platform::WebStorage::Mount("/data", [] { Boot(); });
     return 0;

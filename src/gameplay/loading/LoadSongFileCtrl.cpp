@@ -80,10 +80,7 @@ void LoadSongFileCtrl::DownLoadSongData(const SongDataModel& song) {
 }
 
 void LoadSongFileCtrl::CheckAndCacheEmbedFile(const std::string& fileName) {
-    if (WebRequest::IsFileExist(fileName)) return;
-    GameServices* services = GameServices::instance;
-    if (!services) return;
-    if (auto data = services->TryGetEmbedData(fileName)) WebRequest::SaveFile(*data, fileName);
+    if (GameServices* services = GameServices::instance) services->CacheEmbedFile(fileName);
 }
 
 void LoadSongFileCtrl::OnUpdateProgressUI(const std::string& key, float progress) {

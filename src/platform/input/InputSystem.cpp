@@ -285,6 +285,9 @@ void InputSystem::Process(const WindowEvent& e) {
                     OnKey.Raise(e.key, true);
             }
             break;
+        case WindowEventType::TextInputEnded:
+            if (dynamic_cast<ITextInputHandler*>(selected_)) Select(nullptr);
+            break;
         case WindowEventType::FocusLost:
         case WindowEventType::Minimized:
             if (engine && !engine->applicationPaused()) engine->SetApplicationPaused(true);

@@ -10,7 +10,7 @@ namespace platform {
 float Canvas::Scale(int w, int h) const {
     const float sx = w / std::max(1.0f, referenceResolution.x),
                 sy = h / std::max(1.0f, referenceResolution.y);
-    if (scaleMode == ScaleMode::Letterbox) return std::min(sx, sy);
+    if (scaleMode == ScaleMode::Letterbox || scaleMode == ScaleMode::Expand) return std::min(sx, sy);
     // Blend in log space so 0.5 treats widening and narrowing alike.
     const float t = Clamp01(matchWidthOrHeight);
     return std::pow(2.0f, Lerp(std::log2(sx), std::log2(sy), t));

@@ -67,6 +67,12 @@ void HeadlessWindow::TypeText(std::string utf8) {
     queue_.push_back(std::move(e));
 }
 
+void HeadlessWindow::CloseKeyboard() {
+    WindowEvent e;
+    e.type = WindowEventType::TextInputEnded;
+    queue_.push_back(std::move(e));
+}
+
 void HeadlessWindow::PressKey(Key key) {
     KeyDown(key);
     KeyUp(key);

@@ -33,6 +33,8 @@ public:
     // The mouse wheel turned by `notches` (positive: away from the player) with the mouse at x, y.
     void Wheel(float x, float y, float notches);
     void TypeText(std::string utf8);
+    // The player puts the on-screen keyboard away without Enter.
+    void CloseKeyboard();
     // A press and its release on the same frame.
     void PressKey(Key key);
     // A key held down until KeyUp.

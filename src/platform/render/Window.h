@@ -15,7 +15,8 @@ enum class WindowEventType {
     PointerCancel,
     KeyDown,
     KeyUp,
-    TextInput,  // typed text, UTF-8
+    TextInput,       // typed text, UTF-8
+    TextInputEnded,  // the player put the on-screen keyboard away: editing ends
     FocusLost,
     FocusGained,
     Minimized,

@@ -1,7 +1,8 @@
 #pragma once
 // The cloud backend as the game sees it: call a named cloud function with a map of parameters and
 // get its result (a JSON value) or an error. Back ends: ParseRestClient (Parse's REST protocol, a
-// worker thread per call slot) and an in-process fake in the tests.
+// worker thread per call slot, desktop), ParseHttpClient (the same protocol over the engine's web
+// requests: the browser) and an in-process fake in the tests.
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,8 +43,9 @@ public:
 
     // The backend client's own start-up: which backend and which keys. Calls made before it fail.
     virtual void Initialize(const CloudSettings& settings) = 0;
-    // Main thread. `params` is a JSON object; `done` runs exactly once, on a worker thread (a back end
-    // may run it on the calling thread for a call that cannot start). Every call is sent on its own.
+    // Main thread. `params` is a JSON object; `done` runs exactly once, on a worker thread or on the
+    // main thread in a later frame (a back end may run it on the calling thread for a call that
+    // cannot start), so callers hand it to gc::MainThread. Every call is sent on its own.
     virtual void CallFunction(const std::string& name, Json params, Done done) = 0;
     // The app went to the background or came back.
     virtual void OnPause(bool /*paused*/) {}

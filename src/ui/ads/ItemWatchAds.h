@@ -1,6 +1,7 @@
 #pragma once
 // The home list's watch-ad row: its button asks for a rewarded ad, and a watched ad gives 5 diamonds.
-// It listens to the ad manager while active. BuildRow makes the row's view for a list.
+// It listens to the ad manager and follows the language while active. BuildRow makes the row's view for a
+// list.
 #include "online/ads/ADS_EVENT.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -8,7 +9,8 @@
 
 namespace platform {
 class Node;
-}
+class Text;
+}  // namespace platform
 
 class ItemWatchAds : public platform::Component {
 public:
@@ -25,5 +27,8 @@ public:
 
 private:
     void OnAdsEvent(ADS_EVENT adsEvent, const AdsDataPtr& data);
+    // The offer's text, with the reward in it, in the current language.
+    void Relabel();
     RewardRequester requester_;
+    platform::Text* label_ = nullptr;
 };

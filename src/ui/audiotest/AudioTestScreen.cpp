@@ -86,12 +86,9 @@ void AudioTestScreen::TogglePlay() {
         return;
     }
     const SongDataModel& song = songs[songIndex];
-    if (GameServices* s = GameServices::instance) {
-        // A built-in song's file goes to the cache first, as a run does it.
-        const std::string name = WebRequest::CombineFileSong(WebRequest::SongKey(song), "mp3");
-        if (!WebRequest::IsFileExist(name))
-            if (auto data = s->TryGetEmbedData(name)) WebRequest::SaveFile(*data, name);
-    }
+    // A built-in song's file goes to the cache first, as a run does it.
+    if (GameServices* s = GameServices::instance)
+        s->CacheEmbedFile(WebRequest::CombineFileSong(WebRequest::SongKey(song), "mp3"));
     if (!WebRequest::instance) return;
     loading_ = song.id;
     if (playText) playText->SetText("Loading...");

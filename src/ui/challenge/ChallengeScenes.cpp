@@ -1,6 +1,6 @@
 #include "ui/challenge/ChallengeScenes.h"
 
-#include "content/Localization.h"
+#include "content/LocalizedText.h"
 #include "online/ChallengeMe.h"
 #include "online/ChallengeScrollView.h"
 #include "online/ItemChallenge.h"
@@ -57,19 +57,21 @@ Node* BuildItemChallenge(Node* parent) {
 Node* BuildChallenge(Node* parent) {
     Node* root = ScreenRoot(SceneConstant::Challenge, parent, kPaper);
     auto* screen = root->AddComponent<ChallengeScreen>();
-    Label(root, "<b>" + Localization::Get("challenge.title", "Challenge") + "</b>", {0, -110}, 90, kInk,
-          AnchorPreset::TopCenter);
-    screen->songTxt = Label(root, "", {0, -210}, 48, kAccent, AnchorPreset::TopCenter, 1000);
+    // Under the menu's top bar, which covers the screen's top 150 units.
+    LocalizedText::Attach(Label(root, "<b>Challenge</b>", {0, -190}, 80, kInk, AnchorPreset::TopCenter),
+                          "challenge.title");
+    screen->songTxt = Label(root, "", {0, -285}, 48, kAccent, AnchorPreset::TopCenter, 1000);
 
-    Node* meNode = Rect(root, "me", {0, -300}, {1000, 150}, AnchorPreset::TopCenter);
+    Node* meNode = Rect(root, "me", {0, -370}, {1000, 150}, AnchorPreset::TopCenter);
     Panel(meNode, kInk, 32);
     auto* me = meNode->AddComponent<ChallengeMe>();
     me->indexTxt = Label(meNode, "-", {20, 0}, 64, Color::white(), AnchorPreset::MiddleLeft, 140);
-    me->nameTxt = LeftLabel(meNode, Localization::Get("challenge.me_none", "Play to get on the table"),
-                            {180, 0}, 50, Color::white(), 780);
+    me->nameTxt = LeftLabel(meNode, "Play to get on the table", {180, 0}, 50, Color::white(), 780);
+    // Follows the language only until the player's own entry takes the label over.
+    screen->meNone = LocalizedText::Attach(me->nameTxt, "challenge.me_none");
     screen->me = me;
 
-    Node* list = Rect(root, "list", {0, -480}, {1080, 1110}, AnchorPreset::TopCenter);
+    Node* list = Rect(root, "list", {0, -550}, {1080, 1040}, AnchorPreset::TopCenter);
     list->GetComponent<platform::RectTransform>()->pivot = {0.5f, 1};
     Panel(list, {0, 0, 0, 0});  // takes the drags between rows
     auto* scroll = list->AddComponent<ChallengeScrollView>();
@@ -78,31 +80,35 @@ Node* BuildChallenge(Node* parent) {
     screen->scrollCtrl = scroll;
 
     Node* loading = Rect(root, "loading", {0, 0}, {1000, 120});
-    Label(loading, Localization::Get("challenge.loading", "Loading the table..."), {0, 0}, 52, kSoft);
+    LocalizedText::Attach(Label(loading, "Loading the table...", {0, 0}, 52, kSoft), "challenge.loading");
     screen->loading = loading;
 
-    platform::Button* play = MakeButton(root, Localization::Get("challenge.play", "Play the challenge"),
-                                        {90, 150}, {640, 140}, kAccent, AnchorPreset::BottomCenter);
+    platform::Button* play = LocalizedText::AttachButton(
+        MakeButton(root, "Play the challenge", {90, 150}, {640, 140}, kAccent, AnchorPreset::BottomCenter),
+        "challenge.play");
     play->node()->name = "btnChallenge";
     play->onClick.Add(screen, [screen] { screen->PlaySongChallenge(); });
     screen->btnChallenge = play->node();
     // Until the table is in, only the loading line shows.
     play->node()->SetActive(false);
     list->SetActive(false);
-    MakeButton(root, Localization::Get("challenge.back", "Back"), {-390, 150}, {240, 140}, kInk,
-               AnchorPreset::BottomCenter)
+    LocalizedText::AttachButton(
+        MakeButton(root, "Back", {-390, 150}, {240, 140}, kInk, AnchorPreset::BottomCenter), "challenge.back")
         ->onClick.Add(screen, [] {
             if (GameServices* s = GameServices::instance) s->GoHome();
         });
     return root;
 }
 
-platform::InputField* Field(Node* parent, const char* name, const std::string& hint, float y, int limit) {
+// A text field whose hint follows the language.
+platform::InputField* Field(Node* parent, const char* name, const std::string& hint, const char* hintKey,
+                            float y, int limit) {
     Node* box = Rect(parent, name, {0, y}, {800, 120});
     Panel(box, kField, 24);
     auto* field = box->AddComponent<platform::InputField>();
     field->textComponent = LeftLabel(box, "", {30, 0}, 48, kInk, 740);
     field->placeholder = LeftLabel(box, hint, {30, 0}, 48, kSoft, 740);
+    LocalizedText::Attach(field->placeholder, hintKey);
     field->characterLimit = limit;
     return field;
 }
@@ -112,17 +118,15 @@ Node* BuildChallengePopUp(Node* parent) {
     auto* popup = root->AddComponent<ChallengePopUp>();
     Node* panel = Rect(root, "Panel", {0, 0}, {920, 940});
     Panel(panel, Color::white(), 40);
-    Label(panel, "<b>" + Localization::Get("challenge.title", "Challenge") + "</b>", {0, 360}, 72, kInk);
-    LeftLabel(panel, Localization::Get("challenge.name_hint", "Your name"), {60, 240}, 40, kSoft, 800);
+    LocalizedText::Attach(Label(panel, "<b>Challenge</b>", {0, 360}, 72, kInk), "challenge.title");
+    LocalizedText::Attach(LeftLabel(panel, "Your name", {60, 256}, 40, kSoft, 800), "challenge.name_hint");
     // The server's limits: 24 characters of name, 60 of motto.
-    popup->i_name = Field(panel, "i_name",
-                          Localization::Get("challenge.anonymous", ChallengePopUp::kDefaultName), 160, 24);
-    LeftLabel(panel, Localization::Get("challenge.motto_hint", "Your motto"), {60, 40}, 40, kSoft, 800);
-    popup->i_dec = Field(panel, "i_dec",
-                         Localization::Get("challenge.default_motto", ChallengePopUp::kDefaultSub), -40, 60);
-    MakeButton(panel, Localization::Get("challenge.go", "Play"), {0, -220}, {640, 140}, kAccent)
+    popup->i_name = Field(panel, "i_name", ChallengePopUp::kDefaultName, "challenge.anonymous", 160, 24);
+    LocalizedText::Attach(LeftLabel(panel, "Your motto", {60, 56}, 40, kSoft, 800), "challenge.motto_hint");
+    popup->i_dec = Field(panel, "i_dec", ChallengePopUp::kDefaultSub, "challenge.default_motto", -40, 60);
+    LocalizedText::AttachButton(MakeButton(panel, "Play", {0, -220}, {640, 140}, kAccent), "challenge.go")
         ->onClick.Add(popup, [popup] { popup->OnChallengeTap(); });
-    MakeButton(panel, Localization::Get("challenge.close", "Close"), {0, -380}, {640, 110}, kInk)
+    LocalizedText::AttachButton(MakeButton(panel, "Close", {0, -380}, {640, 110}, kInk), "challenge.close")
         ->onClick.Add(popup, [] {
             if (ScreenTransition* t = ScreenTransition::Instance()) t->ClosePopUp();
         });

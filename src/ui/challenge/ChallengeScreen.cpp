@@ -1,5 +1,6 @@
 #include "ui/challenge/ChallengeScreen.h"
 
+#include "content/LocalizedText.h"
 #include "online/APIClient.h"
 #include "platform/serial/Json.h"
 #include "session/GameServices.h"
@@ -47,6 +48,7 @@ void ChallengeScreen::OnDataReceived(const std::optional<std::string>& body) {
     for (size_t i = 0; i < data->data.size(); ++i) {
         const ChallengeItemModel& entry = data->data[i];
         if (entry.id != myId) continue;
+        if (meNone) meNone->SetEnabled(false);  // a language switch must not write over the entry
         if (me) me->InitMe(static_cast<int>(i), entry.name, entry.score);
         break;
     }

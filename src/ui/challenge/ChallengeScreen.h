@@ -12,6 +12,8 @@
 #include "platform/render/Text.h"
 #include "platform/screens/ScreenController.h"
 
+class LocalizedText;
+
 class ChallengeScreen : public platform::ScreenController {
 public:
     std::string urlGet = "challengelist";
@@ -21,6 +23,8 @@ public:
     platform::Node* loading = nullptr;
     platform::Node* btnChallenge = nullptr;
     platform::Text* songTxt = nullptr;  // the challenge song's name, once the table is in
+    // The own view's "not on the table" text, switched off once the player's entry shows there.
+    LocalizedText* meNone = nullptr;
     std::optional<ChallengeData> data;
     int32_t songID = -1;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The home list's first row: the last song played, with a button to play it again.
+// The home list's first row: the last song played, with a button to play it again. Becoming active
+// starts that song's recording as the background music (the default loop for a MIDI-only song).
 #include <memory>
 
 #include "content/SongDataModel.h"

@@ -25,6 +25,7 @@
 #include "ui/SceneConstant.h"
 #include "ui/VisualState.h"
 #include "ui/ads/ItemWatchAds.h"
+#include "ui/songlist/HomeScrollView.h"
 #include "ui/songlist/ItemSongGUI.h"
 #include "ui/songlist/ItemSongInDisk.h"
 #include "ui/songlist/NotPlayedSongButton.h"
@@ -58,6 +59,7 @@ constexpr const char* kListTemplate = "SongList/SonglistScrollView";
 constexpr const char* kDiskTemplate = "SongList/ItemSongInDisk";
 constexpr const char* kWatchAdsTemplate = "SongList/ItemWatchAds";
 constexpr const char* kPopupTemplate = "Popups/SongList";
+constexpr const char* kHomeTab = "home";
 
 constexpr Color kCard = Color::white();
 constexpr Color kSoft{0.45f, 0.46f, 0.52f, 1};
@@ -157,15 +159,21 @@ public:
 
 private:
     void ShowTab(platform::ListView* list) {
-        if (!tabs || !discTitle || !discCount) return;
-        for (TabElement* t : tabs->tabElement) {
-            if (!t->panelTab || t->panelTab->scroller != list) continue;
+        if (!tabs || !discTitle || !discCount || !list) return;
+        for (TabElement* t : tabs->AllTabs()) {
+            if (t->List() != list) continue;
             discTitle->SetText("<b>" + Localization::Get("tab." + t->tab_name, t->tab_name) + "</b>");
-            int count = 0;
-            for (const auto& song : t->panelTab->songs)
-                count += song->typeData.get() != ItemSongGUI::FREE_REVIVE_TYPE;
-            discCount->SetText(platform::Format(Localization::Get("songlist.count", "{0} songs"), count));
+            discCount->SetText(
+                platform::Format(Localization::Get("songlist.count", "{0} songs"), SongCount(*t)));
         }
+    }
+    static int SongCount(const TabElement& tab) {
+        if (!tab.panelTab)  // the home list: every song of the catalogue
+            return GameServices::instance ? static_cast<int>(GameServices::instance->songs().size()) : 0;
+        int count = 0;
+        for (const auto& song : tab.panelTab->songs)
+            count += song->typeData.get() != ItemSongGUI::FREE_REVIVE_TYPE;
+        return count;
     }
 };
 
@@ -318,18 +326,33 @@ Node* BuildTabList(Node* parent) {
     return n;
 }
 
+// The home list's first row: its top stays clear for the disc and the header, which show over it as
+// over a tab list's header row; the last song played sits below them.
 Node* BuildDiskRow(Node* parent) {
     Node* n = Node::Create("ItemSongInDisk", parent);
     n->AddComponent<platform::RectTransform>();
     auto* row = n->AddComponent<ItemSongInDisk>();
-    Node* card = Rect(n, "Card", {0, 0}, {1000, 900});
+    Node* card = Rect(n, "Card", {0, 24}, {1000, 360}, AnchorPreset::BottomCenter);
     Panel(card, kInk, 48);
-    LocalizedText::Attach(SmallLabel(card, "Last played", {0, 300}, 52, kMuted, 900), "song.last_played");
-    row->songName = Marquee(card, {60, 100}, 880, 72, Color::white());
-    platform::Button* play = MakeButton(card, "Play", {0, -220}, {420, 140}, kAccent);
-    LocalizedText::Attach(play->node()->GetComponentInChildren<platform::Text>(true), "song.play");
-    AudioCtrl::AddTo(play->node());
+    LocalizedText::Attach(SmallLabel(card, "Last played", {0, 125}, 46, kMuted, 900), "song.last_played");
+    row->songName = Marquee(card, {60, 35}, 880, 68, Color::white());
+    platform::Button* play = MakeButton(card, "Play", {0, -105}, {420, 120}, kAccent);
+    LocalizedText::AttachButton(play, "song.play");
     play->onClick.Add(row, [row] { row->PlaySong(); });
+    return n;
+}
+
+// The home tab's list, kept live beside the location lists like them.
+Node* BuildHomeList(Node* parent) {
+    Node* n = Rect(parent, "HomeScrollView", {0, 0}, {1080, kListsHeight}, AnchorPreset::TopCenter);
+    Panel(n, {0, 0, 0, 0});
+    n->AddComponent<platform::CanvasGroup>();
+    auto* list = n->AddComponent<platform::ListView>();
+    auto* home = n->AddComponent<HomeScrollView>();
+    home->scroller = list;
+    home->cellSongPrefab = kRowTemplate;
+    home->cellAdsPrefab = kWatchAdsTemplate;
+    home->cellDiskPrefab = kDiskTemplate;
     return n;
 }
 
@@ -384,6 +407,7 @@ platform::Node* BuildScreen(platform::Node* parent) {
     platform::Text* discTitle = SmallLabel(disc, "", {0, 50}, 110, Color::white(), 960);
     platform::Text* discCount = SmallLabel(disc, "", {0, -90}, 48, kMuted, 960);
     Node* lists = Rect(area, "Lists", {0, 0}, {1080, kListsHeight}, AnchorPreset::TopCenter);
+    Node* homeList = BuildHomeList(lists);
 
     Node* header = Rect(area, "Header", {0, -kHeaderRest}, {1080, 130}, AnchorPreset::TopCenter);
     Panel(header, kPaper);
@@ -409,6 +433,11 @@ platform::Node* BuildScreen(platform::Node* parent) {
     tabs->scrollParent = lists;
     tabs->tabSongPrefab = kTabTemplate;
     tabs->scrollPrefab = kListTemplate;
+    // The home list goes first in the bar; the locations' first tab still opens at start.
+    auto* home = BuildTab(bar)->GetComponent<TabElement>();
+    home->OnInit(kHomeTab);
+    home->panelOther = homeList;
+    tabs->homeTab = home;
 
     auto* info = root->AddComponent<SonglistInfo>();
     info->tabs = tabs;

@@ -1,23 +1,11 @@
 #include "ui/songlist/SonglistScreen.h"
 
-#include "content/SoundFx.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
 #include "ui/ScreenTransition.h"
-
-void SonglistScreen::OnShow() {
-    // The last song played, or the default music for a first visit or a MIDI-only song.
-    SoundFx* fx = SoundFx::instance;
-    if (!fx) return;
-    const GameServices* s = GameServices::instance;
-    if (s && s->sessionData.song)
-        fx->PlayBGSong(*s->sessionData.song);
-    else
-        fx->PlayBGSong(platform::AudioClipPtr{});
-}
 
 void SonglistScreen::OnEnableFS() {
     if (ScreenTransition* screens = ScreenTransition::instance) screens->ShowMenu();

@@ -1,6 +1,6 @@
 #pragma once
-// The "Songlist" screen: shows the menu bars whenever it becomes active, plays the menu's music and,
-// once per process, considers asking the player to rate the game.
+// The "Songlist" screen: shows the menu bars whenever it becomes active and, once per process,
+// considers asking the player to rate the game. Its music comes from the home list's last-played row.
 #include "platform/screens/ScreenController.h"
 
 class SonglistScreen : public platform::ScreenController {
@@ -13,7 +13,6 @@ public:
     static constexpr int kMinSongsFinished = 2;
     static constexpr int kMinRunsThisProcess = 3;
 
-    void OnShow() override;
     void OnEnableFS() override;
 
 private:

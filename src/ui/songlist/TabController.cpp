@@ -59,11 +59,19 @@ void TabController::InitTabSong() {
     ChangeElement(firstTab);
 }
 
+std::vector<TabElement*> TabController::AllTabs() const {
+    std::vector<TabElement*> all;
+    if (homeTab) all.push_back(homeTab);
+    all.insert(all.end(), tabElement.begin(), tabElement.end());
+    return all;
+}
+
 void TabController::LayOutButtons() {
-    if (tabElement.empty()) return;
-    const float width = barWidth / static_cast<float>(tabElement.size());
-    for (size_t i = 0; i < tabElement.size(); ++i) {
-        auto* rt = tabElement[i]->node()->GetComponent<platform::RectTransform>();
+    const std::vector<TabElement*> tabs = AllTabs();
+    if (tabs.empty()) return;
+    const float width = barWidth / static_cast<float>(tabs.size());
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        auto* rt = tabs[i]->node()->GetComponent<platform::RectTransform>();
         if (!rt) continue;
         rt->anchoredPosition.x = (static_cast<float>(i) + 0.5f) * width - barWidth / 2;
         rt->sizeDelta.x = width - 16;
@@ -78,11 +86,10 @@ SonglistScrollView* TabController::ListOf(const std::string& tab_name) const {
 
 void TabController::ChangeElement(const std::string& tab_name) {
     if (tab_name == currTab) return;
-    for (TabElement* t : tabElement) {
+    for (TabElement* t : AllTabs()) {
         const bool active = t->tab_name == tab_name;
         t->SetState(active);
-        platform::ListView* list = t->panelTab ? t->panelTab->scroller : nullptr;
-        if (!list && t->panelTab) list = t->panelTab->node()->GetComponent<platform::ListView>();
+        platform::ListView* list = t->List();
         if (list) list->vertical = active;
         if (active) OnChangeElement.Raise(currTab, list);
     }

@@ -32,11 +32,16 @@ public:
     platform::Node* tabParent = nullptr;
     // Width the tab buttons share, for laying them out in one row.
     float barWidth = 1040;
+    // A tab of the screen's own before the location tabs (the home list), set up with the scene. It
+    // is not one of `tabElement` and does not open at start.
+    TabElement* homeTab = nullptr;
 
     void InitTabSong();
     void ChangeElement(const std::string& tab_name);
-    // The list of that tab, or null.
+    // The list of that location tab, or null.
     SonglistScrollView* ListOf(const std::string& tab_name) const;
+    // The home tab (when there is one), then the location tabs: the bar's order.
+    std::vector<TabElement*> AllTabs() const;
 
     void Start() override;
     void OnEnable() override;

@@ -3,6 +3,7 @@
 #include "content/LocalizedText.h"
 #include "online/AnalyticHelper.h"
 #include "platform/core/Node.h"
+#include "platform/listview/ListView.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Text.h"
 #include "ui/songlist/SonglistScrollView.h"
@@ -16,15 +17,24 @@ void TabElement::OnInit(const std::string& tabName) {
 }
 
 void TabElement::SetState(bool isActive) {
-    if (panelTab) {
-        panelTab->node()->SetActive(true);
-        if (platform::CanvasGroup* group = panelTab->canvasGroup) {
+    platform::Node* panel = panelTab ? panelTab->node() : panelOther;
+    if (panel) {
+        panel->SetActive(true);
+        platform::CanvasGroup* group =
+            panelTab ? panelTab->canvasGroup : panel->GetComponent<platform::CanvasGroup>();
+        if (group) {
             group->SetAlpha(isActive ? 1.0f : 0.0f);
             group->interactable = isActive;
             group->blocksRaycasts = isActive;
         }
     }
     if (highlight) highlight->SetActive(isActive);
+}
+
+platform::ListView* TabElement::List() const {
+    if (panelTab)
+        return panelTab->scroller ? panelTab->scroller : panelTab->node()->GetComponent<platform::ListView>();
+    return panelOther ? panelOther->GetComponent<platform::ListView>() : nullptr;
 }
 
 void TabElement::TabChange() {

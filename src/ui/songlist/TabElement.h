@@ -7,6 +7,7 @@
 #include "platform/core/Event.h"
 
 namespace platform {
+class ListView;
 class Node;
 class Text;
 }  // namespace platform
@@ -19,10 +20,15 @@ public:
 
     std::string tab_name;
     SonglistScrollView* panelTab = nullptr;
+    // The list of a tab that shows no location (the home list), when `panelTab` is not set: a node
+    // with a ListView and a CanvasGroup.
+    platform::Node* panelOther = nullptr;
     platform::Node* highlight = nullptr;
     platform::Text* tabNameTxt = nullptr;
 
     void OnInit(const std::string& tabName);
     void SetState(bool isActive);
+    // The list this tab shows, or null.
+    platform::ListView* List() const;
     void TabChange();
 };

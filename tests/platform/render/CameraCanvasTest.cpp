@@ -65,8 +65,10 @@ struct CanvasCase {
 };
 
 void PrintTo(const CanvasCase& c, std::ostream* os) {
-    *os << (c.mode == Canvas::ScaleMode::Letterbox ? "letterbox " : "match ") << c.match << " at " << c.width
-        << "x" << c.height;
+    *os << (c.mode == Canvas::ScaleMode::Letterbox ? "letterbox "
+            : c.mode == Canvas::ScaleMode::Expand  ? "expand "
+                                                   : "match ")
+        << c.match << " at " << c.width << "x" << c.height;
 }
 
 class CanvasScaling : public testing::TestWithParam<CanvasCase> {};
@@ -100,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Letterbox: the whole reference area in view, centred with bars at the sides.
         CanvasCase{M::Letterbox, 0, 1080, 1080, 0.5625f, {1080, 1920}, {236.25f, 1080}},
         // A taller window letterboxes at top and bottom.
-        CanvasCase{M::Letterbox, 0, 540, 1200, 0.5f, {1080, 1920}, {0, 1080}}));
+        CanvasCase{M::Letterbox, 0, 540, 1200, 0.5f, {1080, 1920}, {0, 1080}},
+        // Expand: the reference fits and the canvas grows along the longer side (a 9:19.5 phone,
+        // a square window); the default, so a new canvas never cuts a layout made for 1080 x 1920.
+        CanvasCase{M::Expand, 0, 780, 1688, 780.0f / 1080, {1080, 2337.2f}, {0, 1688}},
+        CanvasCase{M::Expand, 0, 1080, 1080, 0.5625f, {1920, 1920}, {0, 1080}},
+        CanvasCase{Canvas{}.scaleMode, 0, 540, 960, 0.5f, {1080, 1920}, {0, 960}}));
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Buttons and text fields: clicks on release, pressed look, typing, ending an edit.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/input/InputSystem.h"
 #include "platform/render/CanvasGroup.h"
 #include "platform/render/Image.h"
@@ -110,17 +112,31 @@ TEST_F(FieldFixture, TypesNonAsciiUpToTheLimitAndEndsOnEnter) {
     EXPECT_FALSE(shown->richText());
 }
 
-TEST_F(FieldFixture, TappingElsewhereEndsEditingAndIgnoresLaterTyping) {
-    TapField();
-    h.window.TypeText("ab");
-    h.window.Tap(10, 900);
-    h.window.TypeText("cd");
-    h.Frame();
-    EXPECT_EQ(field->text(), "ab");
-    EXPECT_EQ(ended, std::vector<std::string>{"ab"});
-    field->SetText("");
-    h.Frame();
-    EXPECT_TRUE(placeholder->activeSelf());
+TEST_F(FieldFixture, TappingElsewhereOrClosingTheKeyboardEndsEditingAndIgnoresLaterTyping) {
+    struct Case {
+        const char* how;
+        std::function<void(HeadlessWindow&)> leave;
+    };
+    const Case cases[] = {
+        {"a tap elsewhere", [](HeadlessWindow& w) { w.Tap(10, 900); }},
+        {"the keyboard put away", [](HeadlessWindow& w) { w.CloseKeyboard(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ended.clear();
+        TapField();
+        h.window.TypeText("ab");
+        c.leave(h.window);
+        h.window.TypeText("cd");
+        h.Frame();
+        EXPECT_EQ(field->text(), "ab");
+        EXPECT_FALSE(field->isFocused());
+        EXPECT_FALSE(h.window.textInputOn());
+        EXPECT_EQ(ended, std::vector<std::string>{"ab"});
+        field->SetText("");
+        h.Frame();
+        EXPECT_TRUE(placeholder->activeSelf());
+    }
 }
 
 }  // namespace

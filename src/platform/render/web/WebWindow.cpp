@@ -51,9 +51,37 @@ EM_JS(void, HiddenInputFocus, (int on), {
         el.addEventListener('input', function(e) { if (!e.isComposing) sync(); });
         el.addEventListener('compositionend', sync);
         Module['tilesTextReset'] = function() { el.value = ""; last = ""; };
+        // The player put the keyboard away without Enter: the input lost its focus, or (Android's
+        // back button leaves the focus where it was) the visual viewport grew back to the page's
+        // full height after the keyboard had taken part of it. Editing ends as when the field
+        // loses focus.
+        let ending = false, fullHeight = 0, keyboardUp = false;
+        const keyboardGone = function() {
+            if (ending || !Module['tilesTextEditing']) return;
+            Module['tilesTextEditing'] = false;
+            Module['_tiles_web_text_end']();
+        };
+        el.addEventListener('blur', keyboardGone);
+        Module['tilesTextFocus'] = function(on) {
+            Module['tilesTextEditing'] = !!on;
+            const vv = window.visualViewport;
+            fullHeight = Math.max(window.innerHeight, vv ? vv.height : 0);
+            keyboardUp = !!vv && vv.height < fullHeight * 0.85;  // already up for another field
+            ending = !on;  // our own blur ends nothing more
+            if (on) el.focus({preventScroll: true}); else el.blur();
+            ending = false;
+        };
+        if (window.visualViewport) {
+            window.visualViewport.addEventListener('resize', function() {
+                if (!Module['tilesTextEditing']) return;
+                const h = window.visualViewport.height;
+                if (h < fullHeight * 0.85) keyboardUp = true;
+                else if (keyboardUp && h >= fullHeight * 0.95) keyboardGone();
+            });
+        }
     }
     Module['tilesTextReset']();
-    if (on) el.focus({preventScroll: true}); else el.blur();
+    Module['tilesTextFocus'](on);
 });
 EM_JS(int, HiddenInputFocused, (), {
     const el = Module['tilesTextInput'];
@@ -238,6 +266,13 @@ EMSCRIPTEN_KEEPALIVE void tiles_web_text_insert(const char* utf8) {
     platform::WindowEvent ev;
     ev.type = platform::WindowEventType::TextInput;
     ev.text = utf8;
+    platform::g_textWindow->Push(std::move(ev));
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_web_text_end() {
+    if (!platform::g_textWindow) return;
+    platform::WindowEvent ev;
+    ev.type = platform::WindowEventType::TextInputEnded;
     platform::g_textWindow->Push(std::move(ev));
 }
 

@@ -1,7 +1,5 @@
 #pragma once
-// Cloud functions over Parse's REST protocol: POST {serverURL}/functions/{name} with the application
-// id and client key headers and the parameters as a JSON body; the answer is {"result": ...} (200)
-// or {"code": n, "error": "..."}; bad keys give 403 {"error":"unauthorized"}.
+// Cloud functions over Parse's REST protocol (ParseRest: the request and the answer) with libcurl.
 //
 // Calls run on a few worker threads of their own, so a slow backend never holds up a frame; each has
 // the settings' time-out (a backend that never answers still ends the call) and verified TLS.
@@ -28,13 +26,10 @@ public:
     void Initialize(const CloudSettings& settings) override;
     void CallFunction(const std::string& name, Json params, Done done) override;
 
-    // Reads one HTTP answer of a cloud function; public for tests.
-    static CloudAnswer ReadAnswer(long httpStatus, const std::string& body);
-
 private:
     struct Job {
         std::string name;
-        std::string body;
+        Json params;
         Done done;
     };
     void Work();
