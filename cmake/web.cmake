@@ -79,9 +79,11 @@ find_program(TILES_STAGE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT TILES_STAGE_PYTHON)
   find_program(TILES_STAGE_PYTHON python3 REQUIRED)
 endif()
+# Every file the asset pipeline made: a changed table or picture stages again.
+file(GLOB_RECURSE TILES_WEB_ASSET_FILES CONFIGURE_DEPENDS ${TILES_WEB_ASSETS}/*)
 add_custom_command(OUTPUT ${TILES_WEB_STAGE}/.staged
   COMMAND ${TILES_STAGE_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSETS} ${TILES_WEB_STAGE} ${TILES_SITE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSETS}/embed.json
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web_stage.py ${TILES_WEB_ASSET_FILES}
   COMMENT "Web: staging the shipped content" VERBATIM)
 add_custom_target(tiles_web_stage DEPENDS ${TILES_WEB_STAGE}/.staged)
 add_dependencies(tiles_web tiles_web_stage)

@@ -166,10 +166,11 @@ TEST(SongCatalogue, JunkDownloadNeverReplacesTheStoredCopy) {
         SCOPED_TRACE(what);
         for (bool storedCopy : {true, false}) {
             CatalogueStart start;
-            if (storedCopy)
+            if (storedCopy) {
                 ASSERT_TRUE(StoredCatalogue::SaveObjectToLocal(
                                 {SongDataModel(9, "Kept", "A", "", 0, "hot", "m", "")}, kStoredName)
                                 .ok());
+            }
             start.http.answers[kUrl] = FakeHttp::Answer::Ok(body);
             start.Build();
             LogCapture log;
@@ -183,7 +184,9 @@ TEST(SongCatalogue, JunkDownloadNeverReplacesTheStoredCopy) {
                       (storedCopy ? std::vector<int32_t>{9} : std::vector<int32_t>{1, 2}));
             auto stored = StoredCatalogue::LoadObjectFromLocal(kStoredName);
             EXPECT_EQ(stored.has_value(), storedCopy);
-            if (stored) EXPECT_EQ(Ids(*stored), std::vector<int32_t>{9});
+            if (stored) {
+                EXPECT_EQ(Ids(*stored), std::vector<int32_t>{9});
+            }
         }
     }
 }
