@@ -46,6 +46,24 @@ target_include_directories(tiles_web_lib PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_
 target_include_directories(tiles_web_lib PRIVATE ${CMAKE_BINARY_DIR}/include/stb)
 target_link_libraries(tiles_web_lib PUBLIC tiles_soundtouch)
 target_compile_definitions(tiles_web_lib PUBLIC TILES_VERSION="${PROJECT_VERSION}" TILES_SOURCE_DIR="")
+# Unity builds as on the desktop, of the portable code only: the back ends and the few files from
+# src/app hold library implementations (stb) and helpers that were never meant to share a file, and
+# the files that carry deployment settings compile on their own on the desktop (CMake keeps a file
+# with definitions of its own out of unity files), so their helpers' names may repeat.
+if(TILES_UNITY)
+  set(TILES_WEB_OWN_FILES content/XLoader.cpp content/TestButton.cpp content/RemoteConfig.cpp
+    content/LocationService.cpp platform/services/CloudFunctions.cpp platform/social/GraphClient.cpp
+    online/APIClient.cpp online/ads/HouseAdNetwork.cpp ui/dialogs/DialogLinks.cpp)
+  list(TRANSFORM TILES_WEB_OWN_FILES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+  set_target_properties(tiles_web_lib PROPERTIES UNITY_BUILD ON)
+  set_source_files_properties(${TILES_WEB_SOURCES} ${TILES_WEB_OWN_FILES}
+    ${CMAKE_SOURCE_DIR}/src/app/BuiltinSong.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/GameScenes.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/InitGameManager.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/SoundTouchPitchShifter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/audio/desktop/VorbisDecoder.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
 
 file(GLOB TILES_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
 add_executable(tiles_web ${TILES_WEB_HOST_SOURCES})

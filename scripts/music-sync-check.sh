@@ -4,8 +4,9 @@
 #   after the first second of music the difference (chart time on the hit line minus the heard
 #   position) stays within +-2 ms of its mean, and the mean is within 2 ms of zero.
 # --limit-ms L: the allowed deviation from the mean (default 2), --share P: of P % of the frames
-# (default 100; CI, on a shared machine, uses 99 %: a descheduled driver thread is a real stall of
-# the dummy driver, which the clock then follows within a few frames).
+# (default 100; CI uses 97 %: on a machine of two cores the sound server's main thread, the window
+# and the game share them, and a delayed server thread is a real stall the clock then follows
+# within a few frames; a drifting or shifted clock still fails it).
 # Usage: scripts/music-sync-check.sh [--tiles PATH] [--seconds S] [--song ID] [--driver pulseaudio|dummy|both]
 #        [--out DIR] [--limit-ms L] [--share P]
 # Prints the difference at 0, 30, 60, 120 and 180 s of music (those that the run reaches).

@@ -62,7 +62,14 @@ stage "asan build"
 cmake --preset asan "${lean_flags[@]}" >/dev/null
 cmake --build --preset asan -j "$jobs"
 stage "asan tests"
-ctest --preset asan -j "$jobs"
+# The longest tests start first, so that the cores finish together rather than one waiting on a
+# booted game that started last: each test's time from an earlier run (tests/ctest-cost-data.txt,
+# refresh it from a build's own copy once ctest keeps one there).
+cost_data=build/asan/Testing/Temporary/CTestCostData.txt
+[ -f "$cost_data" ] || { mkdir -p "${cost_data%/*}" && cp tests/ctest-cost-data.txt "$cost_data"; }
+# Twice as many tests as cores: a share of them waits on servers and time-outs in real time (on two
+# cores the suite took 221 s at -j2 and 173-192 s at -j4, every run passing).
+ctest --preset asan -j "$((jobs * 2))"
 
 stage "release build"
 cmake --preset release "${lean_flags[@]}" >/dev/null
@@ -71,12 +78,13 @@ if [ "${TILES_CI_FULL_RELEASE:-0}" = 1 ]; then
   stage "release tests"
   ctest --preset release -j "$jobs"
 else
-  cmake --build --preset release -j "$jobs" --target tiles tiles-score-server tiles_bench tiles_assets
+  cmake --build --preset release -j "$jobs" --target tiles tiles_bench tiles_assets
   stage "release timing test"
   ctest --preset release -R '^MusicSyncWindowed$' --no-tests=error
 fi
 
-# Only the tests whose code runs on several threads, and only what they link.
+# Only the tests whose code runs on several threads, and only what they link (and the built content
+# they read).
 stage "tsan build"
 cmake --preset tsan "${lean_flags[@]}" >/dev/null
 cmake --build --preset tsan -j "$jobs" --target tiles_thread_tests
@@ -119,6 +127,6 @@ done
 # The browser build compiles and links every portable source (a missing back end fails the link),
 # so it stands in for scripts/emcc-check.sh here.
 stage "browser build and test"
-bash scripts/web.sh
+TILES_UNITY=ON bash scripts/web.sh
 (cd tests/web && npm ci --no-audit --no-fund --silent && node play.test.mjs)
 stage done

@@ -10,7 +10,9 @@ jobs=${JOBS:-$(nproc)}
 cmake --build --preset release -j "$jobs" --target tiles tiles_assets
 # SoundTouch for the pitch stage, from Debian's source package (the desktop links its binary one).
 bash scripts/web/debian-source.sh soundtouch build/third_party/soundtouch
-[ -f build/web/build.ninja ] || cmake --preset web >/dev/null
+# TILES_UNITY=ON builds the portable code as unity files (CI does; one file's change then rebuilds
+# its dozen neighbours too).
+[ -f build/web/build.ninja ] || cmake --preset web -DTILES_UNITY="${TILES_UNITY:-OFF}" >/dev/null
 cmake --build --preset web -j "$jobs"
 site=build/web/site
 for f in tiles.wasm tiles.js tiles.data; do

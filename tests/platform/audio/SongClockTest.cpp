@@ -53,7 +53,9 @@ TEST(SongClock, FollowsTheCardWithinAMillisecondAndNeverStepsBack) {
             card.RunTo(now);
             const double t = clock.Read(card.last, now, kPeriod);
             ASSERT_GE(t, last) << c.name << " stepped back at frame " << f;
-            if (f > 0) EXPECT_LT(t - last, 1.0 / 60.0 * 1.3) << c.name << " jumped at frame " << f;
+            if (f > 0) {
+                EXPECT_LT(t - last, 1.0 / 60.0 * 1.3) << c.name << " jumped at frame " << f;
+            }
             last = t;
             if (now > 3.0) worst = std::max(worst, std::fabs(t - card.Truth(now)));
         }
