@@ -310,14 +310,23 @@ Node* BuildTab(Node* parent) {
     return n;
 }
 
-Node* BuildTabList(Node* parent) {
-    // A fixed height: the list knows its viewport before anything is drawn (headless runs draw
-    // only for screenshots).
-    Node* n = Rect(parent, "SonglistScrollView", {0, 0}, {1080, kListsHeight}, AnchorPreset::TopCenter);
+// A scrolling list of the song list's height. A fixed height: the list knows its viewport before
+// anything is drawn (headless runs draw only for screenshots).
+struct ListParts {
+    Node* node;
+    platform::CanvasGroup* group;
+    platform::ListView* list;
+};
+ListParts BuildList(Node* parent, const char* name) {
+    Node* n = Rect(parent, name, {0, 0}, {1080, kListsHeight}, AnchorPreset::TopCenter);
     // A clear backdrop so a drag anywhere on the list scrolls it.
     Panel(n, {0, 0, 0, 0});
     auto* group = n->AddComponent<platform::CanvasGroup>();
-    auto* list = n->AddComponent<platform::ListView>();
+    return {n, group, n->AddComponent<platform::ListView>()};
+}
+
+Node* BuildTabList(Node* parent) {
+    auto [n, group, list] = BuildList(parent, "SonglistScrollView");
     auto* view = n->AddComponent<SonglistScrollView>();
     view->scroller = list;
     view->canvasGroup = group;
@@ -344,10 +353,7 @@ Node* BuildDiskRow(Node* parent) {
 
 // The home tab's list, kept live beside the location lists like them.
 Node* BuildHomeList(Node* parent) {
-    Node* n = Rect(parent, "HomeScrollView", {0, 0}, {1080, kListsHeight}, AnchorPreset::TopCenter);
-    Panel(n, {0, 0, 0, 0});
-    n->AddComponent<platform::CanvasGroup>();
-    auto* list = n->AddComponent<platform::ListView>();
+    auto [n, group, list] = BuildList(parent, "HomeScrollView");
     auto* home = n->AddComponent<HomeScrollView>();
     home->scroller = list;
     home->cellSongPrefab = kRowTemplate;
