@@ -78,7 +78,8 @@ if [ "${TILES_CI_FULL_RELEASE:-0}" = 1 ]; then
   stage "release tests"
   ctest --preset release -j "$jobs"
 else
-  cmake --build --preset release -j "$jobs" --target tiles tiles_bench tiles_assets
+  # The score server too: the browser test below runs one for the page to post to.
+  cmake --build --preset release -j "$jobs" --target tiles tiles-score-server tiles_bench tiles_assets
   stage "release timing test"
   ctest --preset release -R '^MusicSyncWindowed$' --no-tests=error
 fi
