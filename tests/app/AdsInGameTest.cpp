@@ -35,7 +35,7 @@
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
-#include "support/TempDir.h"
+#include "support/ServedGame.h"
 #include "ui/PopupController.h"
 #include "ui/PopupNames.h"
 #include "ui/ads/ItemWatchAds.h"
@@ -46,64 +46,17 @@
 
 namespace {
 
-std::string Built(const std::string& sub) {
-    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
-}
-
-struct AdsInGame : testing::Test {
-    TempDataDir data;
-    platform::ContentServer server{Built("content")};
-    std::unique_ptr<platform::Engine> engine;
-    platform::HeadlessWindow window{540, 960};
-    std::unique_ptr<platform::AnalyticsEventLog> events;
+struct AdsInGame : ServedGame {
     int profileChanges = 0;
 
+    AdsInGame() : ServedGame(540, 960) {}
     void SetUp() override {
-        platform::Log::SetPrinting(false);
-        ASSERT_TRUE(server.Start().ok());
-        setenv("TILES_CONTENT_SERVER", server.Url().c_str(), 1);
-        setenv("TILES_ASSETS_DIR", Built("").c_str(), 1);
-        platform::Http::SetReachabilityProbe([] { return true; });
-        platform::InstallDesktopGraphics();
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        events = std::make_unique<platform::AnalyticsEventLog>(platform::Storage::PathOf("analytics.jsonl"));
-        platform::AnalyticsEventLog::SetCurrent(events.get());
-        engine = std::make_unique<platform::Engine>();
-        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-        platform::Screen::width = window.width();
-        platform::Screen::height = window.height();
-        platform::CurlTransport::Install(*engine);
-        BuildGameScene();
+        ServedGame::SetUp();
         GameServices::OnGameProfileChange.Add(this, [this] { ++profileChanges; });
     }
     void TearDown() override {
         GameServices::OnGameProfileChange.Remove(this);
-        engine.reset();
-        UnregisterGameScenes();
-        platform::AnalyticsEventLog::SetCurrent(nullptr);
-        platform::Http::SetReachabilityProbe(nullptr);
-        unsetenv("TILES_CONTENT_SERVER");
-        unsetenv("TILES_ASSETS_DIR");
-        platform::Log::SetPrinting(true);
-    }
-
-    void Frame() {
-        engine->Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::string Run(const std::string& text) {
-        auto steps = ParseGameScript(text);
-        EXPECT_TRUE(steps) << steps.error();
-        GameScript script(std::move(*steps), {}, false);
-        for (int i = 0; i < 60 * 300; ++i) {
-            Frame();
-            if (!script.AfterFrame()) break;
-        }
-        return script.failure();
-    }
-    bool RunUntil(const std::function<bool()>& done, int frames = 60 * 60) {
-        for (int i = 0; i < frames && !done(); ++i) Frame();
-        return done();
+        ServedGame::TearDown();
     }
     Ads_Admob* Provider() { return static_cast<Ads_Admob*>(AdsManager::instance->adsItems.at(0)); }
     bool RewardedReady(size_t n) {
@@ -121,15 +74,6 @@ struct AdsInGame : testing::Test {
         const auto& open = Tiny::PopupController::instance->currentPopups();
         return std::find(open.begin(), open.end(), name) != open.end();
     }
-    void Screenshot(const std::string& name) {
-        const char* dir = std::getenv("TILES_SCREENSHOT_DIR");
-        if (!dir) return;
-        platform::AttachWindow(*engine, &window);
-        engine->Frame();
-        platform::AttachWindow(*engine, nullptr);
-        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-        ASSERT_TRUE(platform::SaveFramePng(window.device(), std::string(dir) + "/" + name));
-    }
 };
 
 TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
@@ -138,7 +82,7 @@ TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
     const int before = Diamonds();
     Tiny::PopupController::instance->Popup(Tiny::PopupNames::WatchAds);
     EXPECT_EQ(Run("wait WatchAds 2\nwait-seconds 0.5\nexpect-text to earn 5 diamonds for free!\n"), "");
-    Screenshot("watch-ads-popup.png");
+    Keep("watch-ads-popup.png");
 
     // Closed early: nothing, and the popup stays for another try.
     EXPECT_EQ(Run("tap-text Watch\nwait HouseAd 2\nwait-seconds 1\nad-close\n"), "");
@@ -148,7 +92,7 @@ TEST_F(AdsInGame, TheWatchAdsPopupGrantsFiveDiamondsForAWatchedAdAndCloses) {
     // Watched to the end: five diamonds, the listeners told, the popup gone.
     profileChanges = 0;
     EXPECT_EQ(Run("tap-text Watch\nwait HouseAd 2\nwait-seconds 2\nexpect-text Reward in\n"), "");
-    Screenshot("house-ad-countdown.png");
+    Keep("house-ad-countdown.png");
     // A tap where the popup's button lies lands on the ad, not on the popup under it.
     std::vector<std::string> clicks;
     AdsManager::OnAdsEvent.Add(&clicks, [&](ADS_EVENT e, AdsDataPtr) { clicks.push_back(ToString(e)); });

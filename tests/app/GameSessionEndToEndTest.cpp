@@ -36,86 +36,20 @@
 #include "session/GameServices.h"
 #include "support/ChildProcess.h"
 #include "support/JsonText.h"
+#include "support/ServedGame.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string Built(const std::string& sub) {
-    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
-}
-
 std::string IdText(const platform::Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
 
-struct FirstSession : testing::Test {
-    TempDataDir data;
-    platform::ContentServer server{Built("content")};
-    std::unique_ptr<platform::Engine> engine;
-    platform::HeadlessWindow window{270, 480};
-    std::unique_ptr<platform::AnalyticsEventLog> events;
-
+struct FirstSession : ServedGame {
+    FirstSession() : ServedGame(270, 480) {}
     void SetUp() override {
-        platform::Log::SetPrinting(false);
-        ASSERT_TRUE(server.Start().ok());
-        // The built catalogue names the default server; this one listens on a free port.
-        const std::string catalogue =
-            *platform::File::ReadAll(Built("content/data/Configs/songdata_global.txt"));
-        server.Handle("GET", "/data/Configs/songdata_global.txt", [this, catalogue](const auto&) {
-            std::string text = catalogue;
-            const std::string from = "http://127.0.0.1:8080", to = server.Url();
-            for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
-                text.replace(p, from.size(), to);
-            return platform::ContentServer::Response{200, text};
-        });
-        setenv("TILES_CONTENT_SERVER", server.Url().c_str(), 1);
-        setenv("TILES_ASSETS_DIR", Built("").c_str(), 1);
-        platform::Http::SetReachabilityProbe([] { return true; });
-        platform::InstallDesktopGraphics();
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        events = std::make_unique<platform::AnalyticsEventLog>(platform::Storage::PathOf("analytics.jsonl"));
-        platform::AnalyticsEventLog::SetCurrent(events.get());
-        engine = std::make_unique<platform::Engine>();
-        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-        platform::Screen::width = window.width();
-        platform::Screen::height = window.height();
-        platform::CurlTransport::Install(*engine);
-        GameScene game = BuildGameScene();
+        ServedGame::SetUp();
         // Nothing built in: every song file comes from the server, as for songs added later.
         game.services->catalogue.embedData.clear();
         game.services->catalogue.embedInfoMapper.clear();
-    }
-    void TearDown() override {
-        engine.reset();
-        UnregisterGameScenes();
-        platform::AnalyticsEventLog::SetCurrent(nullptr);
-        platform::Http::SetReachabilityProbe(nullptr);
-        unsetenv("TILES_CONTENT_SERVER");
-        unsetenv("TILES_ASSETS_DIR");
-        platform::Log::SetPrinting(true);
-    }
-    // One frame, with a millisecond of real time for the network.
-    void Frame() {
-        engine->Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::string Run(const std::string& text) {
-        auto steps = ParseGameScript(text);
-        EXPECT_TRUE(steps) << steps.error();
-        GameScript script(std::move(*steps), {}, false);
-        for (int i = 0; i < 60 * 300; ++i) {
-            Frame();
-            if (!script.AfterFrame()) break;
-        }
-        return script.failure();
-    }
-    // The next frame drawn into TILES_SCREENSHOT_DIR/name, when that is set.
-    void Keep(const std::string& name) {
-        const char* dir = std::getenv("TILES_SCREENSHOT_DIR");
-        if (!dir) return;
-        platform::AttachWindow(*engine, &window);
-        engine->Frame();
-        platform::AttachWindow(*engine, nullptr);
-        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-        ASSERT_TRUE(platform::SaveFramePng(window.device(), std::string(dir) + "/" + name));
     }
     std::vector<std::string> SongEvents() {
         std::vector<std::string> names;

@@ -30,76 +30,13 @@
 #include "session/UserDataHelper.h"
 #include "support/JsonText.h"
 #include "support/RunTiles.h"
+#include "support/ServedGame.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string Built(const std::string& sub) {
-    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
-}
-
-struct SonglistSession : testing::Test {
-    TempDataDir data;
-    platform::ContentServer server{Built("content")};
-    std::unique_ptr<platform::Engine> engine;
-    platform::HeadlessWindow window{270, 480};
-    GameScene game;
-
-    void SetUp() override {
-        platform::Log::SetPrinting(false);
-        ASSERT_TRUE(server.Start().ok());
-        // The built catalogue names the default server; this one listens on a free port.
-        const std::string catalogue =
-            *platform::File::ReadAll(Built("content/data/Configs/songdata_global.txt"));
-        server.Handle("GET", "/data/Configs/songdata_global.txt", [this, catalogue](const auto&) {
-            std::string text = catalogue;
-            const std::string from = "http://127.0.0.1:8080", to = server.Url();
-            for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
-                text.replace(p, from.size(), to);
-            return platform::ContentServer::Response{200, text};
-        });
-        setenv("TILES_CONTENT_SERVER", server.Url().c_str(), 1);
-        setenv("TILES_ASSETS_DIR", Built("").c_str(), 1);
-        platform::Http::SetReachabilityProbe([] { return true; });
-        platform::InstallDesktopGraphics();
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        engine = std::make_unique<platform::Engine>();
-        // Drawn only for a screenshot: a long session stays quick under the sanitizers.
-        engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-        platform::Screen::width = window.width();
-        platform::Screen::height = window.height();
-        platform::CurlTransport::Install(*engine);
-        game = BuildGameScene();
-    }
-    void TearDown() override {
-        engine.reset();
-        UnregisterGameScenes();
-        platform::Http::SetReachabilityProbe(nullptr);
-        unsetenv("TILES_CONTENT_SERVER");
-        unsetenv("TILES_ASSETS_DIR");
-        platform::Log::SetPrinting(true);
-    }
-    std::string Run(const std::string& text) {
-        auto steps = ParseGameScript(text);
-        EXPECT_TRUE(steps) << steps.error();
-        if (!steps) return "no script";
-        GameScript script(std::move(*steps),
-                          {[this] { platform::AttachWindow(*engine, &window); },
-                           [this](const std::string& file) {
-                               platform::Status saved = platform::SaveFramePng(window.device(), file);
-                               platform::AttachWindow(*engine, nullptr);
-                               engine->GetSystem<platform::InputSystem>().SetWindow(&window);
-                               return saved;
-                           },
-                           nullptr},
-                          false);
-        for (int i = 0; i < 60 * 300; ++i) {
-            engine->Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // the network's threads
-            if (!script.AfterFrame()) break;
-        }
-        return script.failure();
-    }
+struct SonglistSession : ServedGame {
+    SonglistSession() : ServedGame(270, 480) { frameSleep = std::chrono::microseconds(200); }
     UserDataModel& Profile() { return *game.profile->user_data; }
 };
 
