@@ -153,25 +153,36 @@ TEST(PulseAudioDevice, WithoutAServerStartFails) {
 // Which back end the game's sound card is: the PulseAudio server where one runs, SDL otherwise or
 // when asked.
 TEST(PulseAudioDevice, TheSoundCardIsTheServerUnlessAskedOtherwise) {
+    struct Wish {
+        const char* sdlDriver;
+        const char* pulse;  // TILES_AUDIO_PULSE
+        bool wanted;
+    };
+    for (const Wish w :
+         {Wish{nullptr, nullptr, true}, Wish{"pulseaudio", nullptr, true}, Wish{"pulseaudio", "1", true},
+          Wish{nullptr, "0", false}, Wish{"pulseaudio", "0", false}, Wish{"dummy", nullptr, false},
+          Wish{"alsa", nullptr, false}}) {
+        ScopedEnv sdl("SDL_AUDIODRIVER", w.sdlDriver);
+        ScopedEnv pulse("TILES_AUDIO_PULSE", w.pulse);
+        EXPECT_EQ(platform::PulseAudioWanted(), w.wanted)
+            << (w.sdlDriver ? w.sdlDriver : "(unset)") << " / " << (w.pulse ? w.pulse : "(unset)");
+    }
+
+    // Opened for real (SDL's own PulseAudio driver is not opened here: under LeakSanitizer its
+    // hot-plug thread leaves a request of libpulse's behind at shutdown).
     PulseServer server;
     REQUIRE_SERVER(server);
     TempDir dir;
     struct Case {
         const char* sdlDriver;
-        const char* pulse;  // TILES_AUDIO_PULSE
         bool serverUp;
         const char* device;
     };
-    const Case cases[] = {
-        {nullptr, nullptr, true, "pulse"},           {"pulseaudio", nullptr, true, "pulse"},
-        {"pulseaudio", "0", true, "sdl:pulseaudio"}, {"dummy", nullptr, true, "sdl:dummy"},
-        {"pulseaudio", nullptr, false, "sdl:dummy"},  // neither reaches a server: SDL's silent driver
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.sdlDriver ? c.sdlDriver : "(unset)") + " / " +
-                     (c.pulse ? c.pulse : "(unset)") + (c.serverUp ? "" : " / no server"));
+    for (const Case c : {Case{"pulseaudio", true, "pulse"}, Case{"dummy", true, "sdl:dummy"},
+                         Case{"pulseaudio", false, "sdl:dummy"}}) {  // neither reaches a server
+        SCOPED_TRACE(std::string(c.sdlDriver) + (c.serverUp ? "" : " / no server"));
         ScopedEnv sdl("SDL_AUDIODRIVER", c.sdlDriver);
-        ScopedEnv pulse("TILES_AUDIO_PULSE", c.pulse);
+        ScopedEnv pulse("TILES_AUDIO_PULSE", nullptr);
         ScopedEnv away("PULSE_SERVER", c.serverUp ? server.address() : "unix:" + dir / "nobody-here");
         platform::Engine engine;
         auto& audio = engine.GetSystem<platform::AudioSystem>();

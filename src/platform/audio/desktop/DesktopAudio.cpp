@@ -42,9 +42,13 @@ void InstallDesktopAudio(const std::string& dataDir) {
     });
 }
 
-Status UseSoundCard(AudioSystem& audio) {
+bool PulseAudioWanted() {
     const std::string driver = EnvText("SDL_AUDIODRIVER");
-    if ((driver.empty() || driver == "pulseaudio") && EnvText("TILES_AUDIO_PULSE") != "0") {
+    return (driver.empty() || driver == "pulseaudio") && EnvText("TILES_AUDIO_PULSE") != "0";
+}
+
+Status UseSoundCard(AudioSystem& audio) {
+    if (PulseAudioWanted()) {
         Status pulse = audio.SetDevice(std::make_unique<PulseAudioDevice>());
         if (pulse) return pulse;
         Log::Debug(pulse.error() + "; trying SDL's drivers");

@@ -18,5 +18,7 @@ class AudioSystem;
 // reads its played position), else SDL's drivers. SDL_AUDIODRIVER set to anything but "pulseaudio",
 // or TILES_AUDIO_PULSE=0, goes straight to SDL.
 Status UseSoundCard(AudioSystem& audio);
+// Whether UseSoundCard tries the PulseAudio server first, by the environment.
+bool PulseAudioWanted();
 
 }  // namespace platform
