@@ -192,7 +192,7 @@ void FetchTransport::Finish(emscripten_fetch_t* f, bool ok) {
     if (it == running_.end()) return;
     const Running& run = it->second;
     const size_t max = run.request->maxBodyBytes();
-    // The progress counts what came over the wire; a compressed answer may unpack past the cap.
+    // The progress may count the bytes on the wire: a compressed answer can unpack past the cap.
     if (max > 0 && f->numBytes > max) return GiveUp(it, TooLargeError(max));
     std::string error;
     // Status 0 means the request never got an answer (no network, CORS refusal, time-out).
