@@ -6,10 +6,10 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 target_link_libraries(tiles_desktop PUBLIC SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image)
 
-# Audio back end: SDL2 sound card, MP3 (libmpg123), Ogg Vorbis (stb_vorbis), the SoundTouch pitch
-# stage and the fluidsynth piano renderer.
+# Audio back end: a PulseAudio server (libpulse) or SDL2's sound drivers, MP3 (libmpg123), Ogg
+# Vorbis (stb_vorbis), the SoundTouch pitch stage and the fluidsynth piano renderer.
 find_package(SDL2 CONFIG REQUIRED)
-pkg_check_modules(TILES_AUDIO_LIBS REQUIRED IMPORTED_TARGET libmpg123 soundtouch stb)
+pkg_check_modules(TILES_AUDIO_LIBS REQUIRED IMPORTED_TARGET libmpg123 soundtouch stb libpulse)
 find_package(FluidSynth QUIET)
 if(TARGET FluidSynth::libfluidsynth)
   set(TILES_AUDIO_FLUIDSYNTH_LIB FluidSynth::libfluidsynth)

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev
+  libmpg123-dev libsoundtouch-dev libfluidsynth-dev libstb-dev libpulse-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev zlib1g-dev ca-certificates
   # score server: its databases, and the load tool of its benchmark
   libsqlite3-dev libpqxx-dev postgresql wrk

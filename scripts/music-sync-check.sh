@@ -7,7 +7,10 @@
 # (default 100; CI uses 97 %: on a machine of two cores the sound server's main thread, the window
 # and the game share them, and a delayed server thread is a real stall the clock then follows
 # within a few frames; a drifting or shifted clock still fails it).
-# Usage: scripts/music-sync-check.sh [--tiles PATH] [--seconds S] [--song ID] [--driver pulseaudio|dummy|both]
+# --driver: pulseaudio (the game's own libpulse back end), sdl-pulseaudio (SDL's PulseAudio driver),
+# dummy (SDL's silent driver, timed like a card), both (pulseaudio, then dummy).
+# Usage: scripts/music-sync-check.sh [--tiles PATH] [--seconds S] [--song ID]
+#        [--driver pulseaudio|sdl-pulseaudio|dummy|both]
 #        [--out DIR] [--limit-ms L] [--share P]
 # Prints the difference at 0, 30, 60, 120 and 180 s of music (those that the run reaches).
 set -euo pipefail
@@ -98,18 +101,23 @@ report() {
 }
 
 run() {
-  local drv="$1" log="$out/timing-$1.csv"
-  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$drv" \
+  local drv="$1" log="$out/timing-$1.csv" sdl="$1" pulse=1
+  if [ "$drv" = sdl-pulseaudio ]; then sdl=pulseaudio; pulse=0; fi
+  DISPLAY=":$disp" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER="$sdl" TILES_AUDIO_PULSE="$pulse" \
     "$tiles" --offline --data-dir "$work/data-$drv" play --song "$song" --demo --seconds "$seconds" \
     --timing-log "$log" >"$out/run-$drv.txt" 2>"$out/run-$drv.err" || {
       echo "music-sync-check: tiles failed with $drv" >&2; cat "$out/run-$drv.err" >&2; return 1; }
+  grep -h "sound through" "$out/run-$drv.err" || true
   report "$drv" "$log"
 }
 
 rc=0
-if [ "$driver" = pulseaudio ] || [ "$driver" = both ]; then
+case "$driver" in pulseaudio|sdl-pulseaudio|dummy|both) ;; *) echo "music-sync-check: unknown driver $driver" >&2; exit 2 ;; esac
+if [ "$driver" != dummy ]; then
   start_pulse
-  PULSE_SERVER="unix:$work/pulse/native" run pulseaudio || rc=1
+  own=pulseaudio
+  [ "$driver" = sdl-pulseaudio ] && own=sdl-pulseaudio
+  PULSE_SERVER="unix:$work/pulse/native" run "$own" || rc=1
 fi
 if [ "$driver" = dummy ] || [ "$driver" = both ]; then
   run dummy || rc=1

@@ -15,7 +15,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/desktop/SdlAudioDevice.h"
+#include "platform/audio/desktop/DesktopAudio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
@@ -130,7 +130,7 @@ void RunWindow(const CalibrateArgs& a) {
     if (!host) Fail("cannot open a window: " + host.error() + " (try --headless --simulate-ms)", 3);
     Engine& engine = (*host)->engine();
     auto& audio = engine.GetSystem<AudioSystem>();
-    if (auto st = audio.SetDevice(std::make_unique<SdlAudioDevice>()); !st)
+    if (auto st = UseSoundCard(audio); !st)
         Fail("no sound: " + st.error(), 3);
     Scene s = BuildScene(a);
     TapTiming results[2];

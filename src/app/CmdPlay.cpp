@@ -32,7 +32,6 @@
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/desktop/DesktopAudio.h"
-#include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -228,7 +227,7 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     if (!host) Fail("cannot open a window: " + host.error() + " (try --headless)", 3);
     platform::Engine& engine = (*host)->engine();
     auto& audio = engine.GetSystem<platform::AudioSystem>();
-    if (auto st = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !st)
+    if (auto st = platform::UseSoundCard(audio); !st)
         std::fprintf(stderr, "tiles play: no sound (%s)\n", st.error().c_str());
     RunCounts counts;
     counts.Listen();
@@ -250,7 +249,13 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
         return !(a.seconds > 0 && Clock::now() - begin >= std::chrono::duration<double>(a.seconds));
     };
     (void)(*host)->Run(loop);  // no screenshot asked for: nothing can fail
-    if (timing) timing->Close();
+    if (timing) {
+        timing->Close();
+        // A measurement names what it measured.
+        std::fprintf(stderr, "tiles play: sound through %s (%s thread), %d underruns\n",
+                     audio.device().name().c_str(),
+                     audio.device().realtimeThread() ? "real-time" : "ordinary", audio.device().underruns());
+    }
     Print(a, Report(*screen.ctrl, counts, screen.hud));
 }
 

@@ -20,7 +20,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/CaptureAudioDevice.h"
 #include "platform/audio/desktop/DesktopAudio.h"
-#include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/serial/Json.h"
@@ -80,7 +79,7 @@ void Run(const SoundArgs& a) {
     platform::Engine engine(std::move(clock));
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     if (live) {
-        if (auto s = audio.SetDevice(std::make_unique<platform::SdlAudioDevice>()); !s) Fail(s.error(), 3);
+        if (auto s = platform::UseSoundCard(audio); !s) Fail(s.error(), 3);
     } else {
         audio.capture()->SetRecording(true);
     }

@@ -11,7 +11,6 @@
 #include "app/GameScript.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/desktop/DesktopAudio.h"
-#include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/input/AttachWindow.h"
@@ -159,7 +158,7 @@ int RunWindow(const GameRunOptions& o) {
     platform::Engine& engine = (*host)->engine();
     platform::RenderDevice& device = (*host)->window().device();
     if (auto st =
-            engine.GetSystem<platform::AudioSystem>().SetDevice(std::make_unique<platform::SdlAudioDevice>());
+            platform::UseSoundCard(engine.GetSystem<platform::AudioSystem>());
         !st)
         std::fprintf(stderr, "tiles: no sound (%s)\n", st.error().c_str());
     platform::CurlTransport::Install(engine);

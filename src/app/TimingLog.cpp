@@ -1,5 +1,7 @@
 #include "app/TimingLog.h"
 
+#include <cmath>
+
 #include "gameplay/hud/GUIScore.h"
 #include "gameplay/sound/AudioPlayer.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
@@ -36,8 +38,10 @@ void TimingLog::LateUpdate() {
     auto& audio = platform::AudioSystem::Current();
     const double t = audio.songTime();
     const double chart = ctrl_->ChartTimeAt(t);
-    // Heard: where the recording is at the moment the sound card's latest callback says it is now.
-    const double heard = music_ ? music_->HeardAt(audio.rawSongTime()) : -1;
+    // Heard: where the recording is now by the device's own word: the played position where it
+    // reports one, else its latest callbacks carried forward.
+    const double played = audio.playedSongTime();
+    const double heard = music_ ? music_->HeardAt(std::isnan(played) ? audio.rawSongTime() : played) : -1;
     if (heard >= 0 && ctrl_->gameState == GameState::Playing && ctrl_->musicFollowsChart)
         std::fprintf(file_, "frame,%ld,%.6f,%.6f,%.6f,%.3f,,\n", platform::Time::frameCount, t, chart, heard,
                      (chart - heard) * 1000.0);

@@ -5,9 +5,11 @@
 //   frame          the engine's frame count
 //   song_time_s    the song clock (frame rows: the frame's time; tap rows: the tap's own time)
 //   chart_time_s   the chart time on the hit line at that song time (a note's timeAppear)
-//   heard_s        where the recording is heard at that moment by the sound card's own reports (its
-//                  recent callbacks carried forward, without the clock's smoothing) (empty while it is
-//                  silent, paused, or playing its tail after a loop's last row, before row 0 starts it again)
+//   heard_s        where the recording is heard at that moment by the sound card's own reports,
+//                  without the clock's smoothing: the played position where the device reports one
+//                  (PulseAudio, the browser), else its recent callbacks carried forward (empty while it
+//                  is silent, paused, or playing its tail after a loop's last row, before row 0 starts
+//                  it again)
 //   difference_ms  chart_time_s - heard_s in ms (empty when heard_s is)
 //   tap_offset_ms  tap rows: how late (positive) or early the tap came against the middle of its
 //                  perfect window (the tile's first length centred on the hit line), in real ms

@@ -392,13 +392,14 @@ float GamePlayCtrl::JudgeLineHeight() const {
 
 double GamePlayCtrl::StartLead() const {
     // The command reaches the mixer at the end of this frame and must be fed through the music
-    // group's pitch stage before it is heard; a sound card may have mixed one period ahead.
+    // group's pitch stage before it is heard; a sound card may have mixed one period ahead, and a
+    // device that queues ahead (the browser's) or a sound server's buffer holds what is mixed already.
     auto& audio = platform::AudioSystem::Current();
     const int group = audioPlayer && audioPlayer->source && audioPlayer->source->outputAudioMixerGroup()
                           ? audioPlayer->source->outputAudioMixerGroup()->index()
                           : 0;
     return static_cast<double>(audio.core().groupLatencyFrames(group)) / audio.sampleRate() +
-           2.0 * audio.device().callbackPeriod() + 1.0 / 60.0;
+           audio.mixedAhead() + 2.0 * audio.device().callbackPeriod() + 1.0 / 60.0;
 }
 
 void GamePlayCtrl::RecycleActives() {

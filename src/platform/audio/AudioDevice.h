@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/SongClock.h"
 #include "platform/core/Expected.h"
 
 namespace platform {
@@ -36,8 +37,15 @@ public:
     // instead of the render calls, and outputLatency() is only what lies beyond the played position. -1:
     // unknown.
     virtual int64_t framesPlayed() const { return -1; }
+    // A device whose sound server says when its played position was true (a timing report) gives the
+    // latest report: frames of its own played since Start, and the steady-clock time they had been
+    // played by. The song clock follows such reports as exact; frames < 0: none yet (nothing heard).
+    virtual bool reportsPlayedAt() const { return false; }
+    virtual SongClock::Report PlayedAt() const { return {-1, 0}; }
     // Times the card ran out of sound since Start, as far as the device can tell (any thread).
     virtual int underruns() const { return 0; }
+    // Whether the thread that mixes runs at a real-time priority (known once it has mixed).
+    virtual bool realtimeThread() const { return false; }
 };
 
 }  // namespace platform

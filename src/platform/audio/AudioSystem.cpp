@@ -50,6 +50,20 @@ double AudioSystem::songTime() {
         // What this frame's Advance will have mixed: the frame as the listener gets it.
         mixed =
             (static_cast<double>(status_.framesMixed) + device_->FramesDue(Time::unscaledDeltaTime)) / rate;
+    } else if (device_->reportsPlayedAt()) {
+        const SongClock::Report report = device_->PlayedAt();
+        if (report.frames < 0) {
+            mixed = static_cast<double>(playedBase_) / rate;  // nothing heard yet: the clock waits
+            playedSongTime_ = mixed - device_->outputLatency() + userOffset_;
+        } else {
+            const SongClock::Report at{playedBase_ + report.frames, report.stamp};
+            const double period = device_->callbackPeriod();
+            mixed = clock_.Read(at, frameSteady_, period, /*exact=*/true);
+            // The report carried to this moment, unsmoothed (held once reports stop coming).
+            const double since = std::clamp(frameSteady_ - at.stamp, 0.0, SongClock::HoldAfter(period));
+            playedSongTime_ = static_cast<double>(at.frames) / rate + since * clock_.rateRatio() -
+                              device_->outputLatency() + userOffset_;
+        }
     } else if (played >= 0) {
         // Stamped when it first shows, so a position that holds (a suspended context, a dry queue)
         // ages and the clock holds with it.

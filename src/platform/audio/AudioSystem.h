@@ -5,6 +5,7 @@
 //
 // Until a host sets another device, sound is mixed by a CaptureAudioDevice in step with the engine's
 // clock, so headless runs and tests behave like a sound card that is never late.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -83,6 +84,9 @@ public:
     int64_t MixerFrameAt(double songTime) const;
     // The song time at which the voice positions of the latest status are heard.
     double statusSongTime() const;
+    // How far past this frame's song time the mixer has already mixed (a queue of buffers or a
+    // sound server's buffer ahead of the listener): a start scheduled sooner would lose its beginning.
+    double mixedAhead() { return std::max(0.0, statusSongTime() - songTime()); }
     // Added to the song time: the player's calibrated correction (negative: sound arrives later).
     void SetUserOffset(double seconds) { userOffset_ = seconds; }
     double userOffset() const { return userOffset_; }

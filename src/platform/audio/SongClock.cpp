@@ -38,13 +38,15 @@ void SongClock::Measure(const Report& r, double period) {
     }
 }
 
-double SongClock::Raw(const Report& r, double now, double period) const {
+double SongClock::Raw(const Report& r, double now, double period, bool exact) const {
     // A callback that ran late says the card is further behind than it is: the earliest of the
-    // recent ones (the highest projection) is the best witness.
+    // recent ones (the highest projection) is the best witness. An exact report needs none.
     double best = -1e300;
-    for (const Report& k : recent_) {
-        if (k.stamp <= 0 && k.frames == 0) continue;
-        best = std::max(best, static_cast<double>(k.frames) / rate_ + (now - k.stamp) * ratio_);
+    if (!exact) {
+        for (const Report& k : recent_) {
+            if (k.stamp <= 0 && k.frames == 0) continue;
+            best = std::max(best, static_cast<double>(k.frames) / rate_ + (now - k.stamp) * ratio_);
+        }
     }
     // Well past the next expected callback the device has stopped pulling: hold.
     const double since = std::clamp(now - r.stamp, 0.0, HoldAfter(period));
@@ -52,9 +54,9 @@ double SongClock::Raw(const Report& r, double now, double period) const {
     return std::min(std::max(best, latest), latest + period);
 }
 
-double SongClock::Read(const Report& report, double now, double period) {
+double SongClock::Read(const Report& report, double now, double period, bool exact) {
     Measure(report, period);
-    const double raw = Raw(report, now, period);
+    const double raw = Raw(report, now, period, exact);
     raw_ = raw;
     if (!started_) {
         started_ = true;

@@ -23,7 +23,9 @@ public:
     void Reset();
     // The mixer's time in seconds at steady time `now`, given the latest report; `period` is the
     // device's callback period in seconds (how far the clock may run past a report).
-    double Read(const Report& report, double now, double period);
+    // `exact`: the reports are true at their stamps (a sound server's timing reports, not callback
+    // times), so the latest alone is the witness.
+    double Read(const Report& report, double now, double period, bool exact = false);
 
     // The last read's estimate before smoothing (what the card's reports say the time is).
     double lastRaw() const { return raw_; }
@@ -38,7 +40,7 @@ public:
     static constexpr double kSnapSeconds = 0.25;  // further off than this, move at once (forward only)
 
 private:
-    double Raw(const Report& r, double now, double period) const;
+    double Raw(const Report& r, double now, double period, bool exact) const;
     void Measure(const Report& r, double period);
 
     int rate_;

@@ -118,8 +118,9 @@ TEST(Mp3Decoder, DecodesGaplessAndInTune) {
 TEST(Mp3Decoder, DamagedFilesFail) {
     const std::string mp3 = Encoded("mp3", "lame --quiet -b 128 IN OUT");
     EXPECT_FALSE(AudioDecoders::DecodeBytes(mp3.substr(0, 3), "x"));
-    EXPECT_FALSE(
-        AudioDecoders::DecodeBytes(std::string("ID3\x04\0\0\0\0\0\0", 10) + std::string(5000, '\x55'), "x"));
+    std::string tagThenNoise("ID3\x04\0\0\0\0\0\0", 10);
+    tagThenNoise.append(5000, '\x55');
+    EXPECT_FALSE(AudioDecoders::DecodeBytes(tagThenNoise, "x"));
     // Cut in half: the first half still plays.
     auto half = AudioDecoders::DecodeBytes(mp3.substr(0, mp3.size() / 2), "x");
     ASSERT_TRUE(half) << half.error();

@@ -2,6 +2,7 @@
 // the browser's does): the song clock follows what has been played, not what has been mixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -172,4 +173,28 @@ TEST_F(QueuedDevice, AScheduledStartIsHeardAtItsSongTime) {
     ASSERT_GE(heardAt, 0) << "the clip was heard";
     // Heard within the frame in which the played position passed it.
     EXPECT_NEAR(heardAt, at, 1.0 / 60.0 + 0.003);
+}
+
+// A start scheduled no sooner than what the queue already holds is heard whole: nothing of the clip's
+// beginning falls into buffers mixed before the command arrived.
+TEST(PlayedClock, AStartPastWhatIsMixedAheadIsHeardWhole) {
+    for (int queued : {8, 16}) {
+        SCOPED_TRACE(queued);
+        Rig rig;
+        rig.Use(queued, 128);
+        for (int i = 0; i < 90; ++i) rig.Frame();
+        const double ahead = rig.audio.mixedAhead();
+        EXPECT_GT(ahead, (queued - 2.0) * kBuffer / kRate);
+        const double at = rig.audio.songTime() + ahead;
+        EXPECT_GE(rig.audio.MixerFrameAt(at), rig.audio.framesMixed());
+        auto* source = platform::Node::Create("source")->AddComponent<platform::AudioSource>();
+        source->SetClip(audiotest::Constant(0.5f, 0.1));
+        source->SetOutputAudioMixerGroup(rig.audio.mixer().FindGroup("Sfx"));
+        source->PlayAtFrame(rig.audio.MixerFrameAt(at));
+        for (int i = 0; i < 60; ++i) rig.Frame();
+        const std::vector<float> left = audiotest::Channel(rig.device->out());
+        const auto loud = std::count_if(left.begin(), left.end(), [](float v) { return v > 0.1f; });
+        EXPECT_EQ(loud, kRate / 10);
+        EXPECT_EQ(rig.before + audiotest::FirstAbove(left, 0.1), rig.audio.MixerFrameAt(at));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/audio/desktop/SdlAudioDevice.h"
+#include "support/ScopedEnv.h"
 
 using namespace audiotest;
 
@@ -27,16 +28,10 @@ bool WaitForFrames(const platform::SdlAudioDevice& d, int64_t frames) {
     return true;
 }
 
-struct EnvVar {
-    std::string name;
-    EnvVar(const char* n, const std::string& v) : name(n) { setenv(n, v.c_str(), 1); }
-    ~EnvVar() { unsetenv(name.c_str()); }
-};
-
 }  // namespace
 
 TEST(SdlAudioDevice, DummyDriverPullsTheMixer) {
-    EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     platform::Engine engine;
     auto& audio = engine.GetSystem<platform::AudioSystem>();
     auto device = std::make_unique<platform::SdlAudioDevice>();
@@ -57,9 +52,9 @@ TEST(SdlAudioDevice, DummyDriverPullsTheMixer) {
 
 TEST(SdlAudioDevice, DiskDriverWritesTheMix) {
     const std::string file = testing::TempDir() + "tiles-sdl-disk-" + std::to_string(::getpid()) + ".raw";
-    EnvVar driver("SDL_AUDIODRIVER", "disk");
-    EnvVar out("SDL_DISKAUDIOFILE", file);
-    EnvVar delay("SDL_DISKAUDIODELAY", "0");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv out("SDL_DISKAUDIOFILE", file);
+    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
     {
         platform::Engine engine;
         auto& audio = engine.GetSystem<platform::AudioSystem>();

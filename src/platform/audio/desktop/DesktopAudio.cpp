@@ -6,11 +6,16 @@
 
 #include "platform/assets/AudioResources.h"
 #include "platform/audio/AudioDecoders.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/audio/PitchShifter.h"
 #include "platform/audio/desktop/Mp3Decoder.h"
 #include "platform/audio/desktop/PianoSampleBank.h"
+#include "platform/audio/desktop/PulseAudioDevice.h"
+#include "platform/audio/desktop/SdlAudioDevice.h"
 #include "platform/audio/desktop/SoundTouchPitchShifter.h"
 #include "platform/audio/desktop/VorbisDecoder.h"
+#include "platform/core/Environment.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 
@@ -35,6 +40,16 @@ void InstallDesktopAudio(const std::string& dataDir) {
         if (ec != std::errc() || end != rest.data() + rest.size()) return nullptr;
         return bank->Get(pitch);
     });
+}
+
+Status UseSoundCard(AudioSystem& audio) {
+    const std::string driver = EnvText("SDL_AUDIODRIVER");
+    if ((driver.empty() || driver == "pulseaudio") && EnvText("TILES_AUDIO_PULSE") != "0") {
+        Status pulse = audio.SetDevice(std::make_unique<PulseAudioDevice>());
+        if (pulse) return pulse;
+        Log::Debug(pulse.error() + "; trying SDL's drivers");
+    }
+    return audio.SetDevice(std::make_unique<SdlAudioDevice>());
 }
 
 }  // namespace platform

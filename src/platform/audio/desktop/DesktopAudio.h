@@ -6,8 +6,17 @@
 // AudioSystem is made (its pitch stage is made with it).
 #include <string>
 
+#include "platform/core/Expected.h"
+
 namespace platform {
 
 void InstallDesktopAudio(const std::string& dataDir);
+
+class AudioSystem;
+
+// Moves the audio system onto the sound card: a PulseAudio server when one runs (the song clock then
+// reads its played position), else SDL's drivers. SDL_AUDIODRIVER set to anything but "pulseaudio",
+// or TILES_AUDIO_PULSE=0, goes straight to SDL.
+Status UseSoundCard(AudioSystem& audio);
 
 }  // namespace platform

@@ -1,28 +1,15 @@
 #include "platform/audio/desktop/SdlAudioDevice.h"
 
 #include <SDL.h>
-#include <sched.h>
 
 #include <cstring>
 
 #include "platform/audio/MixerCore.h"
-#include "platform/core/Environment.h"
+#include "platform/audio/desktop/RealtimeThread.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace platform {
-namespace {
-// A callback that waits for a busy core comes late, and the song clock (and the ear) follow the
-// card's callbacks: the lowest real-time priority puts the audio thread ahead of ordinary work. It
-// runs a bounded mix per period, so it cannot starve the machine. Where the system does not allow
-// it (no CAP_SYS_NICE, no RLIMIT_RTPRIO) the thread stays as it is. TILES_AUDIO_REALTIME=0 turns
-// it off.
-bool RaiseThisThreadToRealtime() {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    return sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
-}
-}  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() { Stop(); }
 
@@ -48,7 +35,7 @@ Status SdlAudioDevice::Start(MixerCore& core) {
     lastCallback_ = 0;
     underruns_ = 0;
     priorityTried_ = false;
-    wantRealtime_ = EnvText("TILES_AUDIO_REALTIME") != "0";
+    wantRealtime_ = RealtimeAudioWanted();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // Nothing to play on (no card, no sound server): the silent driver keeps the timing.
         Log::Warning(std::string("audio: ") + SDL_GetError() + "; using the silent dummy driver");

@@ -30,7 +30,7 @@ public:
     // Frames the audio thread has mixed (any thread).
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
     // Whether the audio thread runs at a real-time priority (known after the first callback).
-    bool realtimeThread() const { return realtime_.load(std::memory_order_relaxed); }
+    bool realtimeThread() const override { return realtime_.load(std::memory_order_relaxed); }
 
 private:
     static void Callback(void* self, unsigned char* stream, int len);

@@ -1,0 +1,177 @@
+// The PulseAudio back end against a private sound server with a null sink (a real server, no sound
+// card needed), and what the game picks when there is no server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/audio/AudioTestSupport.h"
+#include "platform/audio/desktop/DesktopAudio.h"
+#include "platform/audio/desktop/PulseAudioDevice.h"
+#include "platform/core/Time.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+using namespace audiotest;
+
+namespace {
+
+constexpr const char* kPulseBinary = "/usr/bin/pulseaudio";
+
+// A sound server of the test's own, on a socket in a temporary folder, reached through PULSE_SERVER.
+class PulseServer {
+public:
+    PulseServer() {
+        if (!std::filesystem::exists(kPulseBinary)) return;
+        std::filesystem::create_directories(dir_ / "home");
+        std::filesystem::create_directories(dir_ / "pulse");
+        socket_ = dir_ / "pulse/native";
+        // The server reads where to keep its state from the environment it starts with.
+        ScopedEnv home("HOME", dir_ / "home");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", dir_.path());
+        ScopedEnv state("PULSE_RUNTIME_PATH", dir_ / "pulse");
+        process_ = std::make_unique<ChildProcess>(
+            kPulseBinary, std::vector<std::string>{
+                              "-n", "--daemonize=no", "--exit-idle-time=-1",
+                              "--load=module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
+                              "--load=module-null-sink rate=48000"});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(socket_) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::filesystem::exists(socket_)) address_ = "unix:" + socket_;
+    }
+    bool running() const { return !address_.empty(); }
+    const std::string& address() const { return address_; }
+    void Kill() { process_.reset(); }
+
+private:
+    TempDir dir_;
+    std::string socket_, address_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+#define REQUIRE_SERVER(server)                                                        \
+    if (!(server).running()) GTEST_SKIP() << "no PulseAudio server could be started"; \
+    ScopedEnv pulseAddress("PULSE_SERVER", (server).address())
+
+// Lets real time pass while the engine runs frames, so the song clock is read as a game reads it.
+void RunFor(platform::Engine& engine, double seconds) {
+    const double until = platform::SteadySeconds() + seconds;
+    while (platform::SteadySeconds() < until) {
+        engine.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+// Runs frames until the server reports sound played (a null sink takes most of a second to come down
+// from its idle latency); false if it never does.
+bool RunUntilHeard(platform::Engine& engine, const platform::PulseAudioDevice& pulse) {
+    const double until = platform::SteadySeconds() + 5;
+    while (pulse.PlayedAt().frames <= 0) {
+        if (platform::SteadySeconds() > until) return false;
+        RunFor(engine, 0.01);
+    }
+    return true;
+}
+
+TEST(PulseAudioDevice, PlaysTheMixerAndTheClockFollowsThePlayedPosition) {
+    PulseServer server;
+    REQUIRE_SERVER(server);
+    platform::Engine engine;
+    auto& audio = engine.GetSystem<platform::AudioSystem>();
+    auto device = std::make_unique<platform::PulseAudioDevice>();
+    auto* pulse = device.get();
+    ASSERT_TRUE(audio.SetDevice(std::move(device)));
+    EXPECT_EQ(audio.device().name(), "pulse");
+    // Until the sink plays the stream the clock waits at its start.
+    EXPECT_EQ(audio.songTime(), 0.0);
+    ASSERT_TRUE(RunUntilHeard(engine, *pulse));
+
+    auto* s = platform::Node::Create("s")->AddComponent<platform::AudioSource>();
+    s->SetClip(Constant(0.5f, 0.1));
+    s->Play();
+    RunFor(engine, 0.4);
+    EXPECT_FALSE(s->isPlaying());  // heard out through the server
+    const platform::SongClock::Report r0 = pulse->PlayedAt();
+    // What was heard trails what was mixed by the stream's queue and the sink's buffer.
+    EXPECT_LE(r0.frames, pulse->framesMixed());
+    EXPECT_LT(pulse->framesMixed() - r0.frames, 48000 / 10);
+    EXPECT_LT(platform::SteadySeconds() - r0.stamp, 0.05);  // reports keep coming
+
+    // The reports say the sink plays 48,000 frames a second of steady time: each is true at its stamp.
+    RunFor(engine, 0.5);
+    const platform::SongClock::Report r1 = pulse->PlayedAt();
+    EXPECT_NEAR(static_cast<double>(r1.frames - r0.frames) / 48000, r1.stamp - r0.stamp, 0.003);
+    // The song clock keeps to the played position.
+    const double played = audio.playedSongTime();
+    ASSERT_FALSE(std::isnan(played));
+    EXPECT_NEAR(audio.songTime(), played, 0.002);
+    EXPECT_EQ(pulse->underruns(), 0);
+}
+
+TEST(PulseAudioDevice, TheClockHoldsWhenTheServerGoes) {
+    PulseServer server;
+    REQUIRE_SERVER(server);
+    platform::Engine engine;
+    auto& audio = engine.GetSystem<platform::AudioSystem>();
+    auto device = std::make_unique<platform::PulseAudioDevice>();
+    auto* pulse = device.get();
+    ASSERT_TRUE(audio.SetDevice(std::move(device)));
+    ASSERT_TRUE(RunUntilHeard(engine, *pulse));
+    RunFor(engine, 0.2);
+    server.Kill();
+    RunFor(engine, 0.2);  // past the hold
+    const int64_t held = pulse->PlayedAt().frames;
+    const double songTime = audio.songTime();
+    RunFor(engine, 0.3);
+    EXPECT_EQ(pulse->PlayedAt().frames, held);
+    EXPECT_EQ(audio.songTime(), songTime);
+    pulse->Stop();  // returns, with the server gone
+}
+
+TEST(PulseAudioDevice, WithoutAServerStartFails) {
+    TempDir dir;
+    ScopedEnv address("PULSE_SERVER", "unix:" + dir / "nobody-here");
+    platform::MixerCore core(48000, platform::MixerLayout::Default());
+    platform::PulseAudioDevice device;
+    const platform::Status started = device.Start(core);
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.error().find("PulseAudio"), std::string::npos) << started.error();
+    device.Stop();  // nothing left running
+}
+
+// Which back end the game's sound card is: the PulseAudio server where one runs, SDL otherwise or
+// when asked.
+TEST(PulseAudioDevice, TheSoundCardIsTheServerUnlessAskedOtherwise) {
+    PulseServer server;
+    REQUIRE_SERVER(server);
+    TempDir dir;
+    struct Case {
+        const char* sdlDriver;
+        const char* pulse;  // TILES_AUDIO_PULSE
+        bool serverUp;
+        const char* device;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true, "pulse"},           {"pulseaudio", nullptr, true, "pulse"},
+        {"pulseaudio", "0", true, "sdl:pulseaudio"}, {"dummy", nullptr, true, "sdl:dummy"},
+        {"pulseaudio", nullptr, false, "sdl:dummy"},  // neither reaches a server: SDL's silent driver
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sdlDriver ? c.sdlDriver : "(unset)") + " / " +
+                     (c.pulse ? c.pulse : "(unset)") + (c.serverUp ? "" : " / no server"));
+        ScopedEnv sdl("SDL_AUDIODRIVER", c.sdlDriver);
+        ScopedEnv pulse("TILES_AUDIO_PULSE", c.pulse);
+        ScopedEnv away("PULSE_SERVER", c.serverUp ? server.address() : "unix:" + dir / "nobody-here");
+        platform::Engine engine;
+        auto& audio = engine.GetSystem<platform::AudioSystem>();
+        ASSERT_TRUE(platform::UseSoundCard(audio));
+        EXPECT_EQ(audio.device().name(), c.device);
+    }
+}
