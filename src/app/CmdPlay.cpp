@@ -252,9 +252,11 @@ void RunWindow(const PlayArgs& a, const std::string& midiBytes, platform::AudioC
     if (timing) {
         timing->Close();
         // A measurement names what it measured.
-        std::fprintf(stderr, "tiles play: sound through %s (%s thread), %d underruns\n",
-                     audio.device().name().c_str(),
-                     audio.device().realtimeThread() ? "real-time" : "ordinary", audio.device().underruns());
+        const double ahead = audio.mixedAhead() + audio.outputLatency();
+        std::fprintf(
+            stderr, "tiles play: sound through %s (%s thread), mixed %.1f ms before heard, %d underruns\n",
+            audio.device().name().c_str(), audio.device().realtimeThread() ? "real-time" : "ordinary",
+            ahead * 1000.0, audio.device().underruns());
     }
     Print(a, Report(*screen.ctrl, counts, screen.hud));
 }

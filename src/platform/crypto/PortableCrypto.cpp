@@ -198,7 +198,7 @@ Expected<std::string> PortableCrypto::TripleDesEcb(const Crypto::TripleDesKey& k
     if (pad < 1 || pad > 8) return MakeError("wrong length or bad padding");
     for (size_t i = data.size() - pad; i < data.size(); ++i)
         if (uint8_t(data[i]) != pad) return MakeError("wrong length or bad padding");
-    data.resize(data.size() - pad);
+    data.erase(data.end() - pad, data.end());  // not resize(): g++ 12 takes that for an overflow
     return data;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/audio/AudioTestSupport.h"
@@ -30,13 +31,14 @@ public:
         std::filesystem::create_directories(dir_ / "home");
         std::filesystem::create_directories(dir_ / "pulse");
         socket_ = dir_ / "pulse/native";
-        // The server reads where to keep its state from the environment it starts with.
+        // The server reads where to keep its state from the environment it starts with. Should the
+        // test die before it can stop it, the server ends once no client has been there for a while.
         ScopedEnv home("HOME", dir_ / "home");
         ScopedEnv runtime("XDG_RUNTIME_DIR", dir_.path());
         ScopedEnv state("PULSE_RUNTIME_PATH", dir_ / "pulse");
         process_ = std::make_unique<ChildProcess>(
             kPulseBinary, std::vector<std::string>{
-                              "-n", "--daemonize=no", "--exit-idle-time=-1",
+                              "-n", "--daemonize=no", "--exit-idle-time=20",
                               "--load=module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
                               "--load=module-null-sink rate=48000"});
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -67,10 +69,8 @@ void RunFor(platform::Engine& engine, double seconds) {
     }
 }
 
-}  // namespace
-
-// Runs frames until the server reports sound played (a null sink takes most of a second to come down
-// from its idle latency); false if it never does.
+// Runs frames until the server reports sound played (a null sink takes a while to come down from
+// its idle latency); false if it never does.
 bool RunUntilHeard(platform::Engine& engine, const platform::PulseAudioDevice& pulse) {
     const double until = platform::SteadySeconds() + 5;
     while (pulse.PlayedAt().frames <= 0) {
@@ -80,19 +80,31 @@ bool RunUntilHeard(platform::Engine& engine, const platform::PulseAudioDevice& p
     return true;
 }
 
-TEST(PulseAudioDevice, PlaysTheMixerAndTheClockFollowsThePlayedPosition) {
-    PulseServer server;
-    REQUIRE_SERVER(server);
-    platform::Engine engine;
-    auto& audio = engine.GetSystem<platform::AudioSystem>();
-    auto device = std::make_unique<platform::PulseAudioDevice>();
-    auto* pulse = device.get();
-    ASSERT_TRUE(audio.SetDevice(std::move(device)));
-    EXPECT_EQ(audio.device().name(), "pulse");
-    // Until the sink plays the stream the clock waits at its start.
-    EXPECT_EQ(audio.songTime(), 0.0);
-    ASSERT_TRUE(RunUntilHeard(engine, *pulse));
+// The game's audio system playing through a server of the test's own.
+class PulsePlayback : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.running()) GTEST_SKIP() << "no PulseAudio server could be started";
+        address.emplace("PULSE_SERVER", server.address());
+        auto device = std::make_unique<platform::PulseAudioDevice>();
+        pulse = device.get();
+        ASSERT_TRUE(audio.SetDevice(std::move(device)));
+        EXPECT_EQ(audio.device().name(), "pulse");
+        // Until the sink plays the stream the clock waits at its start.
+        EXPECT_EQ(audio.songTime(), 0.0);
+        ASSERT_TRUE(RunUntilHeard(engine, *pulse));
+    }
 
+    PulseServer server;
+    std::optional<ScopedEnv> address;
+    platform::Engine engine;
+    platform::AudioSystem& audio = engine.GetSystem<platform::AudioSystem>();
+    platform::PulseAudioDevice* pulse = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PulsePlayback, PlaysTheMixerAndTheClockFollowsThePlayedPosition) {
     auto* s = platform::Node::Create("s")->AddComponent<platform::AudioSource>();
     s->SetClip(Constant(0.5f, 0.1));
     s->Play();
@@ -115,15 +127,7 @@ TEST(PulseAudioDevice, PlaysTheMixerAndTheClockFollowsThePlayedPosition) {
     EXPECT_EQ(pulse->underruns(), 0);
 }
 
-TEST(PulseAudioDevice, TheClockHoldsWhenTheServerGoes) {
-    PulseServer server;
-    REQUIRE_SERVER(server);
-    platform::Engine engine;
-    auto& audio = engine.GetSystem<platform::AudioSystem>();
-    auto device = std::make_unique<platform::PulseAudioDevice>();
-    auto* pulse = device.get();
-    ASSERT_TRUE(audio.SetDevice(std::move(device)));
-    ASSERT_TRUE(RunUntilHeard(engine, *pulse));
+TEST_F(PulsePlayback, TheClockHoldsWhenTheServerGoes) {
     RunFor(engine, 0.2);
     server.Kill();
     RunFor(engine, 0.2);  // past the hold

@@ -119,46 +119,33 @@ Status PulseAudioDevice::Start(MixerCore& core) {
     wantRealtime_ = RealtimeAudioWanted();
     core.SetStampSource(&SteadySeconds);
 
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_) return MakeError("audio: cannot make a PulseAudio main loop");
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "tiles");
-    if (!context_) {
+    // Every failure leaves nothing running; `locked`: the main loop's lock is held.
+    auto fail = [this](const std::string& why, bool locked) -> Status {
+        if (locked) pa_threaded_mainloop_unlock(loop_);
         Release();
-        return MakeError("audio: cannot make a PulseAudio context");
-    }
+        return MakeError(why);
+    };
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return fail("audio: cannot make a PulseAudio main loop", false);
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "tiles");
+    if (!context_) return fail("audio: cannot make a PulseAudio context", false);
     pa_context_set_state_callback(context_, &OnContextState, this);
     // Never start a server of our own: no server means the next back end is tried.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        Status err = MakeError(ContextError(context_, "no PulseAudio server"));
-        Release();
-        return err;
-    }
-    if (pa_threaded_mainloop_start(loop_) < 0) {
-        Release();
-        return MakeError("audio: cannot start the PulseAudio main loop");
-    }
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return fail(ContextError(context_, "no PulseAudio server"), false);
+    if (pa_threaded_mainloop_start(loop_) < 0)
+        return fail("audio: cannot start the PulseAudio main loop", false);
     const double deadline = SteadySeconds() + kConnectSeconds;
     pa_threaded_mainloop_lock(loop_);
-    const bool connected =
-        WaitFor([&] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                [&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, deadline);
-    if (!connected) {
-        Status err = MakeError(ContextError(context_, "no PulseAudio server"));
-        pa_threaded_mainloop_unlock(loop_);
-        Release();
-        return err;
-    }
+    if (!WaitFor([&] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
+                 [&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, deadline))
+        return fail(ContextError(context_, "no PulseAudio server"), true);
     server_ = pa_context_get_server(context_) ? pa_context_get_server(context_) : "";
 
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
                               static_cast<uint8_t>(MixerCore::kChannels)};
     stream_ = pa_stream_new(context_, "music", &spec, nullptr);
-    if (!stream_) {
-        Status err = MakeError(ContextError(context_, "cannot make a PulseAudio stream"));
-        pa_threaded_mainloop_unlock(loop_);
-        Release();
-        return err;
-    }
+    if (!stream_) return fail(ContextError(context_, "cannot make a PulseAudio stream"), true);
     pa_stream_set_state_callback(stream_, &OnStreamState, this);
     pa_stream_set_write_callback(stream_, &OnWrite, this);
     pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
@@ -169,20 +156,12 @@ Status PulseAudioDevice::Start(MixerCore& core) {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = period;
     attr.fragsize = static_cast<uint32_t>(-1);
-    // Timing updated by the server on its own and interpolated in between: the played position can
-    // be read at any moment without a round trip.
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
-    bool ready = false;
-    if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0)
-        ready = WaitFor([&] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
-                        [&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); }, deadline);
-    if (!ready) {
-        Status err = MakeError(ContextError(context_, "cannot play through PulseAudio"));
-        pa_threaded_mainloop_unlock(loop_);
-        Release();
-        return err;
-    }
+    // The sink's latency follows the stream's queue. No timing of libpulse's own: the device asks
+    // for a report after each write, and the song clock carries the reports forward.
+    if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0 ||
+        !WaitFor([&] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
+                 [&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); }, deadline))
+        return fail(ContextError(context_, "cannot play through PulseAudio"), true);
     pa_threaded_mainloop_unlock(loop_);
     return Status::Ok();
 }
