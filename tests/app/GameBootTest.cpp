@@ -27,6 +27,7 @@
 #include "platform/storage/Storage.h"
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
+#include "support/OfflineGame.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 #include "ui/SceneConstant.h"
@@ -57,18 +58,10 @@ struct Boot : testing::Test {
     std::unique_ptr<RenderHarness> h;
     GameScene game;
 
-    void SetUp() override {
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);  // a first start reports the files it does not find
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        // The built content beside the program, with the songs' files.
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
-    }
+    void SetUp() override { EnterOfflineGame(); }
     void TearDown() override {
         Stop();
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
+        LeaveOfflineGame();
     }
     void Start(int width = 270, int height = 480) {
         h = std::make_unique<RenderHarness>(width, height);

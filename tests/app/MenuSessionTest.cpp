@@ -25,6 +25,7 @@
 #include "session/GameServices.h"
 #include "session/ProfileSync.h"
 #include "session/UserDataHelper.h"
+#include "support/OfflineGame.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 #include "ui/MenuScreen.h"
@@ -44,10 +45,7 @@ struct MenuSession : testing::Test {
     std::unique_ptr<platform::LogCapture> bootLog;
 
     void SetUp() override {
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
+        EnterOfflineGame();
         h = std::make_unique<RenderHarness>(540, 960);
         MessageHelper::ResetForTesting();
         bootLog = std::make_unique<platform::LogCapture>();
@@ -63,9 +61,7 @@ struct MenuSession : testing::Test {
         h.reset();
         UnregisterGameScenes();
         platform::PlayerPrefs::Reload();
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
+        LeaveOfflineGame();
     }
     platform::ScreenManager& Manager() const { return *platform::ScreenManager::Instance(); }
     MenuScreen& Menu() const { return *dynamic_cast<MenuScreen*>(Manager().menuController()); }

@@ -47,6 +47,7 @@
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "support/JsonText.h"
+#include "support/OfflineGame.h"
 #include "support/RenderHarness.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
@@ -121,18 +122,13 @@ struct RunEnd : testing::Test {
 
     void SetUp() override {
         dir.emplace();
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
+        EnterOfflineGame();
     }
     void TearDown() override {
         h.reset();
         UnregisterGameScenes();
         platform::PlayerPrefs::Reload();
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
+        LeaveOfflineGame();
         dir.reset();
     }
     // A new device for the next case of a table.

@@ -38,6 +38,7 @@
 #include "session/GameServices.h"
 #include "session/UserDataHelper.h"
 #include "support/JsonText.h"
+#include "support/OfflineGame.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 #include "ui/Controller.h"
@@ -103,10 +104,7 @@ struct Songlist : testing::Test {
     std::vector<std::string> registered;
 
     void SetUp() override {
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
+        EnterOfflineGame();
         for (const char* name : kStandInPopups)
             if (!platform::Templates::Has(name)) {
                 registered.push_back(name);
@@ -123,9 +121,7 @@ struct Songlist : testing::Test {
         TestTool::activeTest = false;
         TestButton::counter = 0;
         for (const std::string& name : registered) platform::Templates::Unregister(name);
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
+        LeaveOfflineGame();
     }
     // A returning player (the tutorial done) with `diamonds`; `config` may change the remote
     // configuration before the list is built.

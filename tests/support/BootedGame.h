@@ -19,6 +19,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Storage.h"
 #include "session/GameConstant.h"
+#include "support/OfflineGame.h"
 #include "support/RenderHarness.h"
 #include "support/TempDir.h"
 
@@ -28,10 +29,7 @@ struct BootedGame : testing::Test {
     GameScene game;
 
     void SetUp() override {
-        platform::Http::SetForcedOffline(true);
-        platform::Log::SetPrinting(false);
-        platform::InstallDesktopAudio(platform::Storage::DataDir());
-        setenv("TILES_ASSETS_DIR", (std::filesystem::path(TILES_BINARY).parent_path() / "assets").c_str(), 1);
+        EnterOfflineGame();
         platform::PlayerPrefs::SetInt(GameConstant::FIRST_TIME_TUTORIAL, 1);  // straight to the list
         h = std::make_unique<RenderHarness>(540, 960);
         platform::CurlTransport::Install(h->engine);
@@ -45,9 +43,7 @@ struct BootedGame : testing::Test {
         Localization::Clear();
         Localization::currentLanguage.clear();
         Localization::inited = false;
-        platform::Http::SetForcedOffline(false);
-        platform::Log::SetPrinting(true);
-        unsetenv("TILES_ASSETS_DIR");
+        LeaveOfflineGame();
     }
     std::string Screen() const { return platform::ScreenManager::Instance()->currentScreen(); }
     void Keep(const std::string& name) {
