@@ -3,10 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/net/desktop/ContentServer.h"
 #include "platform/storage/File.h"
+#include "support/BuiltAsset.h"
 #include "support/RunTiles.h"
 #include "support/TempDir.h"
 
@@ -14,13 +13,9 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string Built(const std::string& sub) {
-    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
-}
-
 struct AdsScript : testing::Test {
     TempDir data;
-    platform::ContentServer server{Built("content")};
+    platform::ContentServer server{BuiltAsset("content")};
     void SetUp() override { ASSERT_TRUE(server.Start().ok()); }
     TilesRun Run(const std::string& script) {
         const std::string path = data / "script.txt";

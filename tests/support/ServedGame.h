@@ -28,12 +28,8 @@
 #include "platform/render/desktop/DesktopGraphics.h"
 #include "platform/services/AnalyticsEventLog.h"
 #include "platform/storage/Storage.h"
+#include "support/BuiltAsset.h"
 #include "support/TempDir.h"
-
-// A file of the built assets (beside the program).
-inline std::string BuiltAsset(const std::string& sub) {
-    return (std::filesystem::path(TILES_BINARY).parent_path() / "assets" / sub).string();
-}
 
 struct ServedGame : testing::Test {
     TempDataDir data;
