@@ -21,8 +21,7 @@ find_program(TILES_OGGENC oggenc REQUIRED)
 find_program(TILES_RSVG rsvg-convert REQUIRED)
 set(TILES_SOUNDFONT "/usr/share/sounds/sf2/FluidR3_GM.sf2" CACHE FILEPATH
     "General MIDI soundfont the recordings and piano samples are rendered with")
-set(TILES_CONTENT_URL "http://127.0.0.1:8080" CACHE STRING
-    "Address of the content server; the catalogue's song URLs point there")
+# TILES_CONTENT_URL (the top CMakeLists.txt): the content server the catalogue's song URLs point at.
 if(NOT EXISTS "${TILES_SOUNDFONT}")
   message(FATAL_ERROR "Soundfont ${TILES_SOUNDFONT} not found (Debian package fluid-soundfont-gm)")
 endif()

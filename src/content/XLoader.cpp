@@ -12,7 +12,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Storage.h"
 
-// Set by the build (cache variable TILES_CIPHER_PASSPHRASE); the browser compile check has none.
+// Set by the build (cache variable TILES_CIPHER_PASSPHRASE), the browser build's too.
 #ifndef TILES_CIPHER_PASSPHRASE
 #define TILES_CIPHER_PASSPHRASE ""
 #endif

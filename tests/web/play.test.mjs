@@ -14,10 +14,13 @@
 //
 // usage: node play.test.mjs [--site DIR] [--tiles PATH] [--score-server PATH] [--seconds S] [--shots DIR]
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { once } from 'node:events';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -42,35 +45,104 @@ function fail(message) {
   throw new Error(message);
 }
 
-// The content server on a free port; resolves with its address once it prints it.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(tilesBin, ['serve', site, '--port', '0', '--json'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const line = out.split('\n')[0];
-      if (out.includes('\n')) resolve({ child, url: JSON.parse(line).url });
-    });
-    child.on('exit', (code) => reject(new Error(`tiles serve ended with ${code}`)));
+// Every child the test starts, stopped however the test ends: a failure, an exception before the
+// browser is up, or a signal.
+const children = new Set();
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  child.on('error', () => { if (!child.pid) children.delete(child); });  // it never started
+  return child;
+}
+async function stopChildren() {
+  const running = [...children].filter((child) => child.exitCode === null && child.signalCode === null);
+  await Promise.all(running.map((child) => new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.kill('SIGTERM');
+    setTimeout(() => child.kill('SIGKILL'), 3000).unref();
+  })));
+}
+process.on('exit', () => { for (const child of children) child.kill('SIGKILL'); });
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => {
+    for (const child of children) child.kill('SIGTERM');
+    process.exit(1);
   });
 }
 
-// The score server on a free port, with a throw-away database and today's challenge.
-function startScoreServer(dir) {
+// Resolves with what `ready` makes of the child's output; rejects when the child cannot start or ends
+// first, or is not ready within 15 s.
+function startChild(name, file, args, ready) {
   return new Promise((resolve, reject) => {
-    const child = spawn(scoreBin, ['--db', path.join(dir, 'scores.sqlite'), '--port', '0', '--bind', '127.0.0.1',
-      '--challenge-song', '148', '--allow-origin', PAGE_ORIGIN], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = track(spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'] }));
     let out = '';
     let err = '';
-    child.stderr.on('data', (d) => { err += d; });
+    const timer = setTimeout(() => reject(new Error(`${name} did not start within 15 s: ${err}`)), 15000);
+    const settle = (f, v) => { clearTimeout(timer); f(v); };
+    child.stderr.on('data', (d) => { err = (err + d).slice(-4000); });
     child.stdout.on('data', (d) => {
       out += d;
-      const m = /listening on (\d+)/.exec(out);
-      if (m) resolve({ child, url: `http://127.0.0.1:${m[1]}` });
+      const url = ready(out);
+      if (url) settle(resolve, url);
     });
-    child.on('exit', (code) => reject(new Error(`tiles-score-server ended with ${code}: ${err}`)));
+    child.on('error', (e) => settle(reject, new Error(`${name}: ${e.message}`)));
+    child.on('exit', (code) => settle(reject, new Error(`${name} ended with ${code}: ${err}`)));
   });
+}
+
+// The content server on a free port; its address once it prints it.
+const startServer = () => startChild('tiles serve', tilesBin, ['serve', site, '--port', '0', '--json'],
+  (out) => out.includes('\n') && JSON.parse(out.split('\n')[0]).url);
+
+// The score server on a free port, with a throw-away database and today's challenge.
+const startScoreServer = (dir) => startChild('tiles-score-server', scoreBin, ['--db', path.join(dir, 'scores.sqlite'),
+  '--port', '0', '--bind', '127.0.0.1', '--challenge-song', '148', '--allow-origin', PAGE_ORIGIN],
+(out) => { const m = /listening on (\d+)/.exec(out); return m && `http://127.0.0.1:${m[1]}`; });
+
+// Answers that break a request's bounds, for the page's own transport: endless, silent, stalling
+// after a few bytes, or a small gzip that unpacks to 1 MB; /small stays within them. Records each
+// request by its address and whether its connection went away before the answer ended.
+async function startProbeServer() {
+  const seen = new Map();
+  const packed = zlib.gzipSync(Buffer.alloc(1 << 20));
+  const server = http.createServer((req, res) => {
+    const entry = { sent: 0, cut: false };
+    seen.set(req.url, entry);
+    res.on('close', () => { entry.cut = !res.writableFinished; });
+    const head = { 'Access-Control-Allow-Origin': PAGE_ORIGIN, 'Content-Type': 'application/octet-stream' };
+    const route = new URL(req.url, 'http://probe').pathname;
+    if (route === '/endless') {
+      res.writeHead(200, head);
+      const piece = Buffer.alloc(64 * 1024, 120);
+      const pump = () => {
+        while (!res.destroyed) {
+          entry.sent += piece.length;
+          if (!res.write(piece)) return res.once('drain', pump);
+        }
+      };
+      pump();
+    } else if (route === '/stall') {
+      res.writeHead(200, { ...head, 'Content-Length': 1 << 20 });
+      res.write(Buffer.alloc(1024));
+      entry.sent = 1024;
+    } else if (route === '/packed') {
+      res.writeHead(200, { ...head, 'Content-Encoding': 'gzip', 'Content-Length': packed.length });
+      res.end(packed);
+    } else if (route === '/small') {
+      res.writeHead(200, head);
+      res.end(Buffer.alloc(1000));
+    } else if (route !== '/silent') {
+      res.writeHead(404, head);
+      res.end();
+    }
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    seen,
+    close: () => { server.closeAllConnections(); server.close(); },
+  };
 }
 
 const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_state())));
@@ -107,26 +179,29 @@ async function playFor(page, ms, height) {
   return taps;
 }
 
-const { child: server, url: serverUrl } = await startServer();
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'tiles-web-'));
-const { child: scoreServer, url: scoreUrl } = await startScoreServer(scratch);
-const cloud = process.env.TILES_CLOUD_URL ? {
-  TILES_CLOUD_URL: process.env.TILES_CLOUD_URL,
-  TILES_CLOUD_APP_ID: process.env.TILES_CLOUD_APP_ID,
-  TILES_CLOUD_CLIENT_KEY: process.env.TILES_CLOUD_CLIENT_KEY,
-} : null;
-if (!cloud) console.log('browser test: no cloud backend ($TILES_CLOUD_URL unset): the cloud call is skipped');
 const settingsFile = path.join(site, 'settings.json');
-writeFileSync(settingsFile, JSON.stringify({ ...cloud, TILES_CLOUD_TIMEOUT: 10, TILES_SCORE_SERVER_URL: scoreUrl }));
-const url = PAGE_ORIGIN;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
-    `--host-resolver-rules=MAP game.test ${new URL(serverUrl).host}`],
-});
 const figures = {};
+let browser = null;
+let probe = null;
 try {
+  const serverUrl = await startServer();
+  const scoreUrl = await startScoreServer(scratch);
+  probe = await startProbeServer();
+  const cloud = process.env.TILES_CLOUD_URL ? {
+    TILES_CLOUD_URL: process.env.TILES_CLOUD_URL,
+    TILES_CLOUD_APP_ID: process.env.TILES_CLOUD_APP_ID,
+    TILES_CLOUD_CLIENT_KEY: process.env.TILES_CLOUD_CLIENT_KEY,
+  } : null;
+  if (!cloud) console.log('browser test: no cloud backend ($TILES_CLOUD_URL unset): the cloud call is skipped');
+  writeFileSync(settingsFile, JSON.stringify({ ...cloud, TILES_CLOUD_TIMEOUT: 10, TILES_SCORE_SERVER_URL: scoreUrl }));
+  const url = PAGE_ORIGIN;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
+      `--host-resolver-rules=MAP game.test ${new URL(serverUrl).host}`],
+  });
   const context = await browser.newContext({
     viewport: { width: 390, height: 844 },
     deviceScaleFactor: 3,
@@ -172,6 +247,23 @@ try {
   if (booted.pixelRatio !== 2) fail(`pixel ratio ${booted.pixelRatio}, want 2 (3 capped)`);
   if (booted.width !== 780 || booted.height !== 1688) fail(`canvas ${booted.width}x${booted.height}`);
   await page.screenshot({ path: path.join(shots, '1-tap-to-start.png') });
+
+  // The build's deployment settings reach the page's code as they reach the desktop build's.
+  const desktop = Object.fromEntries(readFileSync(path.join(path.dirname(tilesBin), 'CMakeCache.txt'), 'utf8')
+    .split('\n').map((l) => /^(TILES_\w+):\w+=(.*)$/.exec(l)).filter(Boolean).map((m) => [m[1], m[2]]));
+  const built = await page.evaluate((u) => JSON.parse(UTF8ToString(
+    Module.ccall('tiles_test_build_settings', 'number', ['string'], [u]))), desktop.TILES_CONTENT_URL + '/data/x.mid');
+  const want = {
+    graphUrl: desktop.TILES_GRAPH_URL.replace(/\/+$/, ''),
+    graphAppId: desktop.TILES_GRAPH_APP_ID,
+    testPanelTaps: Number(desktop.TILES_TEST_PANEL_TAPS),
+    houseAdsPath: desktop.TILES_HOUSE_ADS_PATH.replace(/^(?!\/)/, '/'),
+    geoIpUrl: desktop.TILES_GEOIP_URL,
+    contentUrl: `${PAGE_ORIGIN}/content/data/x.mid`,  // the build's content server, moved beside the page
+    cipherPassphraseSet: desktop.TILES_CIPHER_PASSPHRASE !== '',
+  };
+  for (const [key, value] of Object.entries(want))
+    if (built[key] !== value) fail(`build setting ${key}: the page has ${JSON.stringify(built[key])}, the desktop ${JSON.stringify(value)}`);
 
   // The overlay's tap unlocks the sound and leaves the play screen with its start tile.
   await page.touchscreen.tap(195, 422);
@@ -286,6 +378,42 @@ try {
   const table = JSON.parse(posted.challenge);
   figures.challenge = { song: table.song, entries: table.data.length, ms: Date.now() - onlineStart };
 
+  // Each request keeps its bounds in the browser too: an endless answer stops at its cap, a silent or
+  // stalling one after its stall time, a small gzip that unpacks past the cap fails as well, and a
+  // request the game aborts stops. Every one of those transfers is really ended: its connection closes.
+  const LIMIT = 'The answer is larger than the limit of';
+  const STALLED = 'No data for 0.5 s: the transfer stalled';
+  const bounded = [
+    { route: '/endless', max: 1 << 20, stall: 0, error: `${LIMIT} 1048576 bytes` },
+    { route: '/silent', max: 0, stall: 0.5, error: STALLED },
+    { route: '/stall', max: 0, stall: 0.5, error: STALLED },
+    { route: '/packed', max: 100000, stall: 0, error: `${LIMIT} 100000 bytes` },
+    { route: '/endless', max: 0, stall: 0, abort: true, error: 'Request aborted' },
+    { route: '/small', max: 1000, stall: 0.5, error: '' },
+  ];
+  const boundsStart = Date.now();
+  const addressOf = (c, id) => `/${c.route.slice(1)}?case=${id}`;
+  for (const [id, c] of bounded.entries()) {
+    await page.evaluate(([i, u, max, stall]) => Module.ccall('tiles_test_fetch', null,
+      ['number', 'string', 'number', 'number'], [i, u, max, stall]), [id, probe.url + addressOf(c, id), c.max, c.stall]);
+  }
+  await page.waitForTimeout(200);
+  for (const [id, c] of bounded.entries()) if (c.abort) await page.evaluate((i) => Module._tiles_test_fetch_abort(i), id);
+  const fetches = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_fetches())));
+  await page.waitForFunction(() => Object.values(JSON.parse(UTF8ToString(Module._tiles_test_fetches()))).every((f) => f.done),
+    null, { timeout: 5000 }).catch(async () => fail(`bounded requests: ${JSON.stringify(await fetches())}`));
+  figures.boundedRequestsMs = Date.now() - boundsStart;
+  const ended = await fetches();
+  await page.waitForTimeout(300);  // the browser closes the connections it gave up
+  for (const [id, c] of bounded.entries()) {
+    const f = ended[id];
+    const seen = probe.seen.get(addressOf(c, id));
+    if (f.error !== c.error) fail(`${c.route} (case ${id}) ended with "${f.error}", want "${c.error}"`);
+    if (!c.error && (f.status !== 200 || f.bytes !== 1000)) fail(`${c.route}: ${JSON.stringify(f)}`);
+    if (c.route !== '/packed' && c.error && !(seen && seen.cut)) fail(`${c.route} (case ${id}): the transfer went on`);
+  }
+  figures.endlessBytesSent = probe.seen.get(addressOf(bounded[0], 0)).sent;
+
   // A tap on a text field opens the keyboard (the hidden input takes focus); what is typed there,
   // IME text and deletions included, shows in the field; Enter ends editing and closes it.
   const field = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tiles_test_text_field())));
@@ -355,9 +483,9 @@ try {
   console.log(JSON.stringify(figures));
   console.log('browser test: ok');
 } finally {
-  await browser.close();
-  server.kill('SIGTERM');
-  scoreServer.kill('SIGTERM');
+  if (browser) await browser.close();
+  await stopChildren();
+  if (probe) probe.close();
   rmSync(settingsFile, { force: true });
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +13,17 @@
 #include "app/GameScenes.h"
 #include "app/PageSettings.h"
 #include "app/web/WebFonts.h"
+#include "content/LocationService.h"
+#include "content/RemoteConfig.h"
+#include "content/TestButton.h"
+#include "content/XLoader.h"
 #include "gameplay/tiles/GamePlayCtrl.h"
 #include "gameplay/tiles/TileData.h"
 #include "gameplay/tiles/TilePool.h"
 #include "gameplay/tiles/TileStart.h"
 #include "online/APIClient.h"
 #include "online/CloudLeaderboard.h"
+#include "online/ads/HouseAdNetwork.h"
 #include "platform/audio/AudioDecoders.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/PitchShifter.h"
@@ -370,6 +376,45 @@ EMSCRIPTEN_KEEPALIVE void tiles_test_ask_challenge() {
     APIClient::instance->Get("challengelist", [](std::optional<std::string> body) {
         g_online["challenge"] = body ? platform::Json(*body) : platform::Json(nullptr);
     });
+}
+
+// Requests of the test's own with the bounds it gives, and how the transport ended them.
+std::map<int, std::shared_ptr<platform::HttpRequest>> g_fetches;
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_fetch(int id, const char* url, double maxBytes, double stallSeconds) {
+    auto request = platform::HttpRequest::Get(url);
+    request->SetMaxBodyBytes(static_cast<size_t>(maxBytes));
+    request->SetStallTimeout(static_cast<float>(stallSeconds));
+    g_fetches[id] = request;
+    request->Send();
+}
+
+EMSCRIPTEN_KEEPALIVE void tiles_test_fetch_abort(int id) {
+    if (auto it = g_fetches.find(id); it != g_fetches.end()) it->second->Abort();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_fetches() {
+    platform::Json j = platform::Json::object();
+    for (const auto& [id, r] : g_fetches)
+        j[std::to_string(id)] = {{"done", r->isDone()},
+                                 {"error", r->error()},
+                                 {"status", r->responseCode()},
+                                 {"bytes", r->downloadedBytes()}};
+    return (g_reply = j.dump()).c_str();
+}
+
+// The build's deployment settings as the page's code sees them (the passphrase only as set or not).
+// `contentUrl`: an address on the build's content server, which the page moves beside itself.
+EMSCRIPTEN_KEEPALIVE const char* tiles_test_build_settings(const char* contentUrl) {
+    const platform::GraphSettings graph = platform::GraphSettings::FromBuild();
+    platform::Json j = {{"graphUrl", graph.host},
+                        {"graphAppId", graph.appId},
+                        {"testPanelTaps", TestButton::unlockCount()},
+                        {"houseAdsPath", HouseAdNetwork::DefaultListPath()},
+                        {"geoIpUrl", LocationService::DefaultApiUrl()},
+                        {"contentUrl", RemoteConfig::OnContentServer(contentUrl)},
+                        {"cipherPassphraseSet", !XLoader::DefaultPassphrase().empty()}};
+    return (g_reply = j.dump()).c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tiles_test_online() {

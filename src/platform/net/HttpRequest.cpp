@@ -1,6 +1,7 @@
 #include "platform/net/HttpRequest.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,16 @@ void HttpRequest::Abort() {
     if (done_) return;
     if (sent_ && g_transport) g_transport->Abort(*this);
     if (!done_) TransportFinish(0, "Request aborted");
+}
+
+std::string HttpTransport::TooLargeError(size_t maxBodyBytes) {
+    return "The answer is larger than the limit of " + std::to_string(maxBodyBytes) + " bytes";
+}
+
+std::string HttpTransport::StalledError(float stallSeconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "No data for %g s: the transfer stalled", stallSeconds);
+    return text;
 }
 
 void HttpRequest::TransportFinish(long responseCode, std::string networkError) {

@@ -3,7 +3,7 @@
 // Post, Send it, then poll isDone() from a coroutine (`co_await platform::Done(*request)`) or a
 // per-frame update. A request hands over the body's bytes; turning them into a sound or a picture
 // is the asset layer's job. Transport: libcurl's multi interface on the desktop (desktop/CurlTransport),
-// fetch() in the browser later, and fakes in tests.
+// emscripten's Fetch in the browser (web/FetchTransport), and fakes in tests.
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +20,10 @@ public:
     virtual void Start(const std::shared_ptr<HttpRequest>& request) = 0;
     virtual void Abort(HttpRequest& request) = 0;
     virtual void Poll() = 0;
+
+    // How every transport words a request given up for its bounds.
+    static std::string TooLargeError(size_t maxBodyBytes);
+    static std::string StalledError(float stallSeconds);
 };
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -189,8 +188,7 @@ void CurlTransport::Poll() {
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         std::string error;
         if ((*it)->tooLarge)
-            error = "The answer is larger than the limit of " +
-                    std::to_string((*it)->request->maxBodyBytes()) + " bytes";
+            error = TooLargeError((*it)->request->maxBodyBytes());
         else if (result != CURLE_OK)
             error = (*it)->errorText[0] ? (*it)->errorText : curl_easy_strerror(result);
         auto request = (*it)->request;
@@ -216,9 +214,7 @@ void CurlTransport::Poll() {
         if (stall > 0 && now - t.lastData > std::chrono::duration<float>(stall)) {
             auto request = t.request;
             Remove(i);
-            char text[64];
-            std::snprintf(text, sizeof text, "No data for %g s: the transfer stalled", stall);
-            request->TransportFinish(0, text);
+            request->TransportFinish(0, StalledError(stall));
             continue;
         }
         ++i;
