@@ -130,8 +130,7 @@ void RunWindow(const CalibrateArgs& a) {
     if (!host) Fail("cannot open a window: " + host.error() + " (try --headless --simulate-ms)", 3);
     Engine& engine = (*host)->engine();
     auto& audio = engine.GetSystem<AudioSystem>();
-    if (auto st = UseSoundCard(audio); !st)
-        Fail("no sound: " + st.error(), 3);
+    if (auto st = UseSoundCard(audio); !st) Fail("no sound: " + st.error(), 3);
     Scene s = BuildScene(a);
     TapTiming results[2];
     for (int k = 0; k < 2; ++k) {

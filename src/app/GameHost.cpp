@@ -157,9 +157,7 @@ int RunWindow(const GameRunOptions& o) {
     }
     platform::Engine& engine = (*host)->engine();
     platform::RenderDevice& device = (*host)->window().device();
-    if (auto st =
-            platform::UseSoundCard(engine.GetSystem<platform::AudioSystem>());
-        !st)
+    if (auto st = platform::UseSoundCard(engine.GetSystem<platform::AudioSystem>()); !st)
         std::fprintf(stderr, "tiles: no sound (%s)\n", st.error().c_str());
     platform::CurlTransport::Install(engine);
     platform::GraphClient::Install(engine);
