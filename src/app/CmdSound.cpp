@@ -142,6 +142,16 @@ void Run(const SoundArgs& a) {
                 break;
         }
     }
+    if (live) {
+        // Mixed is not yet heard: the device's queue (and a sound server's) still holds the tail.
+        const double heardBy = audio.statusSongTime();
+        const auto waitFrom = std::chrono::steady_clock::now();
+        while (audio.songTime() < heardBy &&
+               std::chrono::steady_clock::now() - waitFrom < std::chrono::seconds(3)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            engine.Frame();
+        }
+    }
     report["device"] = audio.device().name();
     report["seconds"] = audio.dspTime();
     if (!live) {
