@@ -12,7 +12,7 @@
 # Usage: scripts/music-sync-check.sh [--tiles PATH] [--seconds S] [--song ID]
 #        [--driver pulseaudio|sdl-pulseaudio|dummy|both]
 #        [--out DIR] [--limit-ms L] [--share P]
-# Prints the difference at 0, 30, 60, 120 and 180 s of music (those that the run reaches).
+# Prints the difference at 1, 30, 60, 120 and 180 s of music (those that the run reaches).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
