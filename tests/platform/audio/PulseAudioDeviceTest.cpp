@@ -31,6 +31,22 @@ public:
         std::filesystem::create_directories(dir_ / "home");
         std::filesystem::create_directories(dir_ / "pulse");
         socket_ = dir_ / "pulse/native";
+        Start();
+    }
+    bool running() const { return !address_.empty(); }
+    const std::string& address() const { return address_; }
+    void Kill() { process_.reset(); }
+    // A new server on the same socket (as a desktop's sound service restarting).
+    bool Restart() {
+        Kill();
+        std::filesystem::remove(socket_);
+        address_.clear();
+        Start();
+        return running();
+    }
+
+private:
+    void Start() {
         // The server reads where to keep its state from the environment it starts with. Should the
         // test die before it can stop it, the server ends once no client has been there for a while.
         ScopedEnv home("HOME", dir_ / "home");
@@ -46,11 +62,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (std::filesystem::exists(socket_)) address_ = "unix:" + socket_;
     }
-    bool running() const { return !address_.empty(); }
-    const std::string& address() const { return address_; }
-    void Kill() { process_.reset(); }
 
-private:
     TempDir dir_;
     std::string socket_, address_;
     std::unique_ptr<ChildProcess> process_;
@@ -137,6 +149,26 @@ TEST_F(PulsePlayback, TheClockHoldsWhenTheServerGoes) {
     EXPECT_EQ(pulse->PlayedAt().frames, held);
     EXPECT_EQ(audio.songTime(), songTime);
     pulse->Stop();  // returns, with the server gone
+}
+
+TEST_F(PulsePlayback, PlaysOnWhenTheServerComesBack) {
+    RunFor(engine, 0.2);
+    server.Kill();
+    RunFor(engine, 0.3);
+    const int64_t held = pulse->PlayedAt().frames;
+    const double songTime = audio.songTime();
+    ASSERT_TRUE(server.Restart());
+    // Tried every 2 s; the new server's null sink then takes a while to play the stream.
+    const double until = platform::SteadySeconds() + 10;
+    while (pulse->PlayedAt().frames <= held && platform::SteadySeconds() < until) RunFor(engine, 0.05);
+    ASSERT_GT(pulse->PlayedAt().frames, held) << "playing again";
+    RunFor(engine, 0.1);
+    EXPECT_GT(audio.songTime(), songTime);  // the clock goes on from where it held, never back
+    auto* s = platform::Node::Create("s")->AddComponent<platform::AudioSource>();
+    s->SetClip(Constant(0.5f, 0.1));
+    s->Play();
+    RunFor(engine, 0.4);
+    EXPECT_FALSE(s->isPlaying());  // the mixer is pulled again
 }
 
 TEST(PulseAudioDevice, WithoutAServerStartFails) {

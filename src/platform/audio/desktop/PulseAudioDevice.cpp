@@ -7,12 +7,15 @@
 
 #include "platform/audio/MixerCore.h"
 #include "platform/audio/desktop/RealtimeThread.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace platform {
 namespace {
 
-constexpr double kConnectSeconds = 3.0;  // a server that has not answered by then is not there
+constexpr double kConnectSeconds = 3.0;     // a server that has not answered by then is not there
+constexpr double kReconnectSeconds = 0.25;  // while the game runs, a frame waits no longer
+constexpr double kRetrySeconds = 2.0;
 
 struct Deadline {
     pa_threaded_mainloop* loop;
@@ -33,12 +36,16 @@ std::string ContextError(pa_context* c, const char* what) {
 
 PulseAudioDevice::~PulseAudioDevice() { Stop(); }
 
-void PulseAudioDevice::OnContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseAudioDevice*>(self)->loop_, 0);
+void PulseAudioDevice::OnContextState(pa_context* c, void* user) {
+    auto* self = static_cast<PulseAudioDevice*>(user);
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)) && self->playing_.load()) self->lost_.store(true);
+    pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
-void PulseAudioDevice::OnStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseAudioDevice*>(self)->loop_, 0);
+void PulseAudioDevice::OnStreamState(pa_stream* s, void* user) {
+    auto* self = static_cast<PulseAudioDevice*>(user);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)) && self->playing_.load()) self->lost_.store(true);
+    pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
 void PulseAudioDevice::OnUnderflow(pa_stream*, void* user) {
@@ -89,7 +96,7 @@ void PulseAudioDevice::OnTiming(pa_stream* s, int success, void* user) {
     pa_gettimeofday(&wall);
     const double age = static_cast<double>(pa_timeval_diff(&wall, &info->timestamp)) * 1e-6;
     SongClock::Report& r = self->played_.Back();
-    r.frames = static_cast<int64_t>(std::llround(heard));
+    r.frames = self->streamBase_ + static_cast<int64_t>(std::llround(heard));
     r.stamp = SteadySeconds() - (pa_timeval_cmp(&wall, &info->timestamp) >= 0 ? age : -age);
     self->played_.Swap();
 }
@@ -118,7 +125,35 @@ Status PulseAudioDevice::Start(MixerCore& core) {
     timingAsked_ = false;
     wantRealtime_ = RealtimeAudioWanted();
     core.SetStampSource(&SteadySeconds);
+    lastTry_ = 0;
+    Status connected = Connect(kConnectSeconds);
+    if (!connected) core_ = nullptr;
+    return connected;
+}
 
+void PulseAudioDevice::Advance(double) {
+    if (!lost_.load() || !core_) return;
+    // The server went away (restarted, or the session's sound service changed): try again now and
+    // then, briefly, so a frame is never held up for long. Until then the clock holds.
+    const double now = SteadySeconds();
+    if (now - lastTry_ < kRetrySeconds) return;
+    if (lastTry_ == 0) Log::Warning("audio: the PulseAudio server went away; trying to reach it again");
+    lastTry_ = now;
+    Release();
+    if (Connect(kReconnectSeconds)) {
+        Log::Warning("audio: playing through PulseAudio again");
+        lastTry_ = 0;
+    } else {
+        lost_.store(true);  // nothing running: try again later
+    }
+}
+
+Status PulseAudioDevice::Connect(double timeout) {
+    // What is played from here on follows what was mixed before.
+    streamBase_ = framesMixed_.load();
+    lost_.store(false);
+    priorityTried_ = false;
+    timingAsked_ = false;
     // Every failure leaves nothing running; `locked`: the main loop's lock is held.
     auto fail = [this](const std::string& why, bool locked) -> Status {
         if (locked) pa_threaded_mainloop_unlock(loop_);
@@ -135,7 +170,7 @@ Status PulseAudioDevice::Start(MixerCore& core) {
         return fail(ContextError(context_, "no PulseAudio server"), false);
     if (pa_threaded_mainloop_start(loop_) < 0)
         return fail("audio: cannot start the PulseAudio main loop", false);
-    const double deadline = SteadySeconds() + kConnectSeconds;
+    const double deadline = SteadySeconds() + timeout;
     pa_threaded_mainloop_lock(loop_);
     if (!WaitFor([&] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
                  [&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, deadline))
@@ -162,6 +197,7 @@ Status PulseAudioDevice::Start(MixerCore& core) {
         !WaitFor([&] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
                  [&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); }, deadline))
         return fail(ContextError(context_, "cannot play through PulseAudio"), true);
+    playing_.store(true);
     pa_threaded_mainloop_unlock(loop_);
     return Status::Ok();
 }
@@ -172,7 +208,8 @@ SongClock::Report PulseAudioDevice::PlayedAt() const {
 }
 
 void PulseAudioDevice::Release() {
-    // Called with the main loop unlocked (or never started).
+    // Called with the main loop unlocked (or never started). Ending on purpose is no loss.
+    playing_.store(false);
     if (loop_) pa_threaded_mainloop_stop(loop_);
     if (stream_) {
         pa_stream_disconnect(stream_);
@@ -188,13 +225,13 @@ void PulseAudioDevice::Release() {
         pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
-    core_ = nullptr;
 }
 
 void PulseAudioDevice::Stop() {
-    if (!loop_) return;
-    // Stopping the loop's thread first: once it has returned no callback can touch the mixer.
+    // Release stops the loop's thread first: once it has returned no callback can touch the mixer.
     Release();
+    lost_.store(false);
+    core_ = nullptr;
 }
 
 }  // namespace platform

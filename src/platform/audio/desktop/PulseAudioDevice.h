@@ -33,6 +33,9 @@ public:
     Status Start(MixerCore& core) override;
     void Stop() override;
     std::string name() const override { return "pulse"; }
+    // Once a frame: when the server has gone away, tries to reach it again every 2 s (each try
+    // waits at most 0.25 s).
+    void Advance(double seconds) override;
 
     // Reports reach the clock once per engine frame; a slow frame is not a stall.
     double callbackPeriod() const override { return 1.0 / 60.0; }
@@ -58,6 +61,7 @@ private:
     // Waits (main loop locked) until `ready` or `failed` holds or the deadline passes.
     template <typename Ready, typename Failed>
     bool WaitFor(Ready ready, Failed failed, double deadline);
+    Status Connect(double timeout);
     void Release();
 
     int periodFrames_;
@@ -71,6 +75,10 @@ private:
     std::atomic<int64_t> framesMixed_{0};
     std::atomic<int> underruns_{0};
     std::atomic<bool> realtime_{false};
+    std::atomic<bool> playing_{false};  // connected and not being stopped
+    std::atomic<bool> lost_{false};     // the server went away while playing
+    int64_t streamBase_ = 0;            // frames mixed before this connection's stream
+    double lastTry_ = 0;                // main thread: the last try to reach the server again
     bool wantRealtime_ = true;
     bool priorityTried_ = false;  // main loop thread only
     bool timingAsked_ = false;    // main loop thread only
