@@ -68,10 +68,6 @@ private:
     std::unique_ptr<ChildProcess> process_;
 };
 
-#define REQUIRE_SERVER(server)                                                        \
-    if (!(server).running()) GTEST_SKIP() << "no PulseAudio server could be started"; \
-    ScopedEnv pulseAddress("PULSE_SERVER", (server).address())
-
 // Lets real time pass while the engine runs frames, so the song clock is read as a game reads it.
 void RunFor(platform::Engine& engine, double seconds) {
     const double until = platform::SteadySeconds() + seconds;
@@ -203,7 +199,7 @@ TEST(PulseAudioDevice, TheSoundCardIsTheServerUnlessAskedOtherwise) {
     // Opened for real (SDL's own PulseAudio driver is not opened here: under LeakSanitizer its
     // hot-plug thread leaves a request of libpulse's behind at shutdown).
     PulseServer server;
-    REQUIRE_SERVER(server);
+    if (!server.running()) GTEST_SKIP() << "no PulseAudio server could be started";
     TempDir dir;
     struct Case {
         const char* sdlDriver;

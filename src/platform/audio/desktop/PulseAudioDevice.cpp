@@ -16,6 +16,7 @@ namespace {
 constexpr double kConnectSeconds = 3.0;     // a server that has not answered by then is not there
 constexpr double kReconnectSeconds = 0.25;  // while the game runs, a frame waits no longer
 constexpr double kRetrySeconds = 2.0;
+constexpr size_t kFrameBytes = sizeof(float) * MixerCore::kChannels;
 
 struct Deadline {
     pa_threaded_mainloop* loop;
@@ -59,7 +60,6 @@ void PulseAudioDevice::OnWrite(pa_stream* s, size_t bytes, void* user) {
         if (self->wantRealtime_)
             self->realtime_.store(RaiseThisThreadToRealtime(), std::memory_order_relaxed);
     }
-    constexpr size_t kFrameBytes = sizeof(float) * MixerCore::kChannels;
     while (bytes >= kFrameBytes) {
         void* data = nullptr;
         size_t n = bytes;
@@ -87,17 +87,17 @@ void PulseAudioDevice::OnTiming(pa_stream* s, int success, void* user) {
     // While the sink is not playing us (before the first sound, after running dry) nothing moves:
     // no report, so the clock holds.
     if (!info || info->read_index_corrupt || !info->playing) return;
-    constexpr double kFrameBytes = sizeof(float) * MixerCore::kChannels;
-    const double heard = static_cast<double>(info->read_index) / kFrameBytes -
+    const double heard = static_cast<double>(info->read_index) / static_cast<double>(kFrameBytes) -
                          static_cast<double>(info->sink_usec) * 1e-6 * self->rate_;
     if (heard < 0) return;
     // The server stamps its report with the wall clock; the steady clock is what the game reads.
     timeval wall{};
     pa_gettimeofday(&wall);
-    const double age = static_cast<double>(pa_timeval_diff(&wall, &info->timestamp)) * 1e-6;
+    const double age = static_cast<double>(wall.tv_sec - info->timestamp.tv_sec) +
+                       static_cast<double>(wall.tv_usec - info->timestamp.tv_usec) * 1e-6;
     SongClock::Report& r = self->played_.Back();
     r.frames = self->streamBase_ + static_cast<int64_t>(std::llround(heard));
-    r.stamp = SteadySeconds() - (pa_timeval_cmp(&wall, &info->timestamp) >= 0 ? age : -age);
+    r.stamp = SteadySeconds() - age;
     self->played_.Swap();
 }
 
@@ -121,8 +121,6 @@ Status PulseAudioDevice::Start(MixerCore& core) {
     while (played_.Take()) {
     }  // a report left from the last start
     lastPlayed_ = {-1, 0};
-    priorityTried_ = false;
-    timingAsked_ = false;
     wantRealtime_ = RealtimeAudioWanted();
     core.SetStampSource(&SteadySeconds);
     lastTry_ = 0;
@@ -175,16 +173,15 @@ Status PulseAudioDevice::Connect(double timeout) {
     if (!WaitFor([&] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
                  [&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }, deadline))
         return fail(ContextError(context_, "no PulseAudio server"), true);
-    server_ = pa_context_get_server(context_) ? pa_context_get_server(context_) : "";
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
-                              static_cast<uint8_t>(MixerCore::kChannels)};
-    stream_ = pa_stream_new(context_, "music", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate_),
+                                static_cast<uint8_t>(MixerCore::kChannels)};
+    stream_ = pa_stream_new(context_, "music", &format, nullptr);
     if (!stream_) return fail(ContextError(context_, "cannot make a PulseAudio stream"), true);
     pa_stream_set_state_callback(stream_, &OnStreamState, this);
     pa_stream_set_write_callback(stream_, &OnWrite, this);
     pa_stream_set_underflow_callback(stream_, &OnUnderflow, this);
-    const uint32_t period = static_cast<uint32_t>(periodFrames_ * sizeof(float) * MixerCore::kChannels);
+    const auto period = static_cast<uint32_t>(static_cast<size_t>(periodFrames_) * kFrameBytes);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(queuedPeriods_) * period;

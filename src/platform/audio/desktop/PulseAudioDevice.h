@@ -49,8 +49,6 @@ public:
     int64_t framesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
     // Whether the main loop's thread runs at a real-time priority (known after the first request).
     bool realtimeThread() const override { return realtime_.load(std::memory_order_relaxed); }
-    // The server's name and version, once started.
-    const std::string& server() const { return server_; }
 
 private:
     static void OnContextState(pa_context* c, void* self);
@@ -71,7 +69,6 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     MixerCore* core_ = nullptr;
-    std::string server_;
     std::atomic<int64_t> framesMixed_{0};
     std::atomic<int> underruns_{0};
     std::atomic<bool> realtime_{false};
